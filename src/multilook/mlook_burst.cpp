@@ -29,8 +29,14 @@ constexpr int kTaperEntries = 101;
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kTempBufferBytes = 1 << 20;
 constexpr int kThreads = 2;
-// Burst lines a thread reads and processes at a time.
-constexpr int kChunkLines = 4;
+// Burst lines a thread reads and processes at a time: one, so that the
+// threads finish a burst together (a burst has a few dozen lines).
+constexpr int kChunkLines = 1;
+// Output lines kept in memory, in bursts: two, so that the lines a burst
+// completes are written while the next one is processed.
+constexpr int kRingBursts = 2;
+// Samples whose Doppler shift a thread evaluates at a time.
+constexpr int kShiftChunk = 512;
 
 struct CosineTable {
   float value[kTaperEntries];
@@ -55,25 +61,25 @@ const P& PlainSet(const std::vector<P>& family, double az) {
 // in between are interpolated (the Doppler term varies smoothly in range).
 constexpr int kWeightStride = 32;
 
-// Everything one burst line needs; shared read-only by the threads.
-struct LineJob {
-  const unsigned char* raw;  // first raw line read
-  int firstRawLine;          // burst line of raw
-  int64_t lineLength;        // bytes per raw line
-  int firstByte;             // prefix and skipped samples
+class RawFile;
+
+// What the lines of every burst of a sub-swath share: the raster layout,
+// the transforms, the gains, the look sub-bands and the azimuth weighting.
+struct SwathLines {
+  const RawFile* raster;
+  int64_t lineLength;  // bytes per raw line
+  int64_t firstByte;   // of the used samples in raster line 0
   int cellType;
   bool swap;
-  int samples;  // samples used per line
+  bool native;                       // raw samples are the transforms' own
+  unsigned char* rawLine[kThreads];  // the used raw samples of one line
+  int samples;                       // samples used per line
   int fftLength;
   int lookLength;
   int looks;
   bool plain;
-  const float* gain;        // per used sample, or null
-  const double* shift;      // Doppler centroid over rate per used sample, s
-  double shiftLo, shiftHi;  // their range
-  double firstLineTime;     // grid time of the burst's first line
+  const float* gain;  // per used sample, or null
   double lineInterval;
-  double centreTime;
   double burstCycle;
   double w1, w2;
   const int* lookCentre;  // spectrum bin of each look centre
@@ -81,11 +87,26 @@ struct LineJob {
   float scale;
   const fft_plan_c* forward;
   const fft_plan_c* inverse;
-  fcomplex* block;
+  fcomplex* block;  // one transform line per burst line
   fcomplex* lookBuffer[kThreads];
-  float* ring;
+  float* ring;  // output lines, one burst long, used in turn
   int ringLines;
-  int firstRingLine;
+};
+
+// What changes from one burst to the next; shared read-only by the threads.
+struct BurstLines {
+  int64_t firstLine;        // raster line of the burst's first line
+  const double* shift;      // Doppler centroid over rate per used sample, s
+  double shiftLo, shiftHi;  // their range
+  double firstLineTime;     // grid time of the burst's first line
+  double centreTime;
+  int firstRingLine;  // output line of the burst's first line
+};
+
+// One line job: the sub-swath's part and the burst's part.
+struct LineJob {
+  const SwathLines& swath;
+  const BurstLines& burst;
 };
 
 enum LineWeights { kAllZero, kAllOne, kPartly };
@@ -102,6 +123,12 @@ class RawFile {
   bool open() {
     fd_ = ::open(name_, O_RDONLY);
     return fd_ >= 0;
+  }
+  // Asks the system to start reading n bytes at `offset` in the
+  // background; only a hint.
+  void prefetch(int64_t n, int64_t offset) const {
+    (void)posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(n),
+                        POSIX_FADV_WILLNEED);
   }
   // Reads exactly n bytes at `offset`.
   bool read(unsigned char* to, int64_t n, int64_t offset) const {
@@ -121,18 +148,19 @@ class RawFile {
 };
 
 float Weight(const LineJob& job, double dt, double shift) {
-  return mlook_detail::AzimuthWeight(std::fabs(dt + shift) / job.burstCycle, job.w1, job.w2);
+  return mlook_detail::AzimuthWeight(std::fabs(dt + shift) / job.swath.burstCycle, job.swath.w1,
+                                     job.swath.w2);
 }
 
 double LineOffset(const LineJob& job, int j) {
-  return job.firstLineTime + j * job.lineInterval - job.centreTime;
+  return job.burst.firstLineTime + j * job.swath.lineInterval - job.burst.centreTime;
 }
 
 // The weight falls with the distance from the burst centre: its values on
 // a line lie between those at the nearest and the farthest distance.
 LineWeights Classify(const LineJob& job, int j) {
   const double dt = LineOffset(job, j);
-  const double a = dt + job.shiftLo, b = dt + job.shiftHi;
+  const double a = dt + job.burst.shiftLo, b = dt + job.burst.shiftHi;
   const double nearest = a * b <= 0.0 ? 0.0 : std::min(std::fabs(a), std::fabs(b));
   const double farthest = std::max(std::fabs(a), std::fabs(b));
   const float wNear = Weight(job, nearest, 0.0), wFar = Weight(job, farthest, 0.0);
@@ -143,11 +171,11 @@ LineWeights Classify(const LineJob& job, int j) {
 
 void WeightLine(const LineJob& job, int j, fcomplex* row) {
   const double dt = LineOffset(job, j);
-  const int n = job.samples;
+  const int n = job.swath.samples;
   for (int x0 = 0; x0 < n; x0 += kWeightStride) {
     const int x1 = std::min(x0 + kWeightStride, n - 1);
-    const float w0 = Weight(job, dt, job.shift[x0]);
-    const float step = x1 > x0 ? (Weight(job, dt, job.shift[x1]) - w0) / (x1 - x0) : 0.0f;
+    const float w0 = Weight(job, dt, job.burst.shift[x0]);
+    const float step = x1 > x0 ? (Weight(job, dt, job.burst.shift[x1]) - w0) / (x1 - x0) : 0.0f;
     const int end = std::min(x0 + kWeightStride, n);
     for (int x = x0; x < end; ++x) row[x] *= w0 + step * (x - x0);
   }
@@ -167,37 +195,50 @@ void CopyPeriodic(const fcomplex* from, int n, int first, int count, fcomplex* t
   }
 }
 
-// Processes line j of the burst; true when it went through the transforms.
-bool ProcessLine(const LineJob& job, int j, int thread) {
+enum LineResult { kSkipped, kTransformed, kReadFailed };
+
+// Processes line j of the burst.  Only the samples it uses are read, into
+// the transform line itself when they are stored as the transforms take
+// them.
+LineResult ProcessLine(const LineJob& job, int j, int thread) {
   const LineWeights weights = Classify(job, j);
-  if (weights == kAllZero) return false;
-  fcomplex* row = job.block + static_cast<size_t>(j) * job.fftLength;
+  if (weights == kAllZero) return kSkipped;
+  fcomplex* row = job.swath.block + static_cast<size_t>(j) * job.swath.fftLength;
   float* out =
-      job.ring + static_cast<size_t>((job.firstRingLine + j) % job.ringLines) * job.lookLength;
-  convert_samples(job.raw + (j - job.firstRawLine) * job.lineLength + job.firstByte, job.cellType,
-                  job.swap, row, CT_FLOAT_COMPLEX, static_cast<size_t>(job.samples));
-  std::fill(row + job.samples, row + job.fftLength, fcomplex(0.0f, 0.0f));
-  if (job.gain != nullptr)
-    for (int x = 0; x < job.samples; ++x) row[x] *= job.gain[x];
-  if (weights == kPartly) WeightLine(job, j, row);
-  if (job.plain) {
-    for (int x = 0; x < job.samples; ++x) out[x] += std::norm(row[x]);
-    return false;
+      job.swath.ring + static_cast<size_t>((job.burst.firstRingLine + j) % job.swath.ringLines) *
+                           job.swath.lookLength;
+  const SwathLines& sl = job.swath;
+  const int64_t at = (job.burst.firstLine + j) * sl.lineLength + sl.firstByte;
+  const int64_t bytes = static_cast<int64_t>(sl.samples) * cell_type_size(sl.cellType);
+  if (sl.native) {
+    if (!sl.raster->read(reinterpret_cast<unsigned char*>(row), bytes, at)) return kReadFailed;
+  } else {
+    if (!sl.raster->read(sl.rawLine[thread], bytes, at)) return kReadFailed;
+    convert_samples(sl.rawLine[thread], sl.cellType, sl.swap, row, CT_FLOAT_COMPLEX,
+                    static_cast<size_t>(sl.samples));
   }
-  pfft_c(job.forward, row, row);
-  fcomplex* look = job.lookBuffer[thread];
-  const int m = job.lookLength, h = job.halfWidth, n = job.fftLength;
-  for (int l = 0; l < job.looks; ++l) {
+  std::fill(row + job.swath.samples, row + job.swath.fftLength, fcomplex(0.0f, 0.0f));
+  if (job.swath.gain != nullptr)
+    for (int x = 0; x < job.swath.samples; ++x) row[x] *= job.swath.gain[x];
+  if (weights == kPartly) WeightLine(job, j, row);
+  if (job.swath.plain) {
+    for (int x = 0; x < job.swath.samples; ++x) out[x] += std::norm(row[x]);
+    return kSkipped;
+  }
+  pfft_c(job.swath.forward, row, row);
+  fcomplex* look = job.swath.lookBuffer[thread];
+  const int m = job.swath.lookLength, h = job.swath.halfWidth, n = job.swath.fftLength;
+  for (int l = 0; l < job.swath.looks; ++l) {
     // The sub-band around the look centre, moved to zero frequency: the
     // upper half to the start of the buffer, the lower half to its end.
-    const int c = job.lookCentre[l];
+    const int c = job.swath.lookCentre[l];
     CopyPeriodic(row, n, c, h, look);
     std::fill(look + h, look + m - h, fcomplex(0.0f, 0.0f));
     CopyPeriodic(row, n, c - h, h, look + m - h);
-    pfft_c(job.inverse, look, look);
-    for (int x = 0; x < m; ++x) out[x] += std::norm(look[x]) * job.scale;
+    pfft_c(job.swath.inverse, look, look);
+    for (int x = 0; x < m; ++x) out[x] += std::norm(look[x]) * job.swath.scale;
   }
-  return true;
+  return kTransformed;
 }
 
 }  // namespace
@@ -225,12 +266,13 @@ float AzimuthWeight(double v, double w1, double w2) {
 
 int mlook::processswath(int k) {
   VLR_SCOPE("processswath", kModule);
-  GeneralSAR& gs = *headers_[k];
+  mlook_swath& sw = swath_[k];
+  GeneralSAR& gs = *sw.header;
   const mlook_swath_par& s = swathPar[k];
   const int L = s.linesPerBurst;
-  const int nfft = fftLength_[k];
-  const int m = lookLength_[k];
-  const int n = s.samples - skip_[k];
+  const int nfft = sw.fftLength;
+  const int m = sw.lookLength;
+  const int n = s.samples - sw.skip;
   const bool plain = looks_ == 1 && decimation_ == 1;
   if (gs.polys.ndc < 1) VLR_FAIL("NO DC poly available", vlr::kLibMissing);
   if (gs.polys.nfr < 1) VLR_FAIL("NO FR poly available", vlr::kLibMissing);
@@ -250,19 +292,20 @@ int mlook::processswath(int k) {
   // Spectrum bin of each look centre (negative frequencies count from the
   // end of the spectrum).
   for (int l = 0; l < looks_; ++l)
-    lookCentre[l] = static_cast<int>(std::lround(lookFrequency_[l][k] / fs * nfft));
-  const int halfWidth = static_cast<int>(std::lround(lookBandwidth_[k] / fs * nfft)) / 2;
+    lookCentre[l] = static_cast<int>(std::lround(sw.lookFrequency[l] / fs * nfft));
+  const int halfWidth = static_cast<int>(std::lround(sw.lookBandwidth / fs * nfft)) / 2;
 
   const DataFile& in = gs.datafile.data;
   const int64_t lineLength = in.line_length();
-  vlr::CkBuffer<unsigned char> raw;
+  vlr::CkBuffer<unsigned char> rawLine[kThreads];
   vlr::CkBuffer<fcomplex> block, lookBuffer[kThreads];
   vlr::CkBuffer<float> ring;
   vlr::CkBuffer<double> shift;
-  bool allocated = raw.allocate(static_cast<size_t>(lineLength) * L) &&
-                   block.allocate(static_cast<size_t>(nfft) * L) &&
-                   ring.allocate(static_cast<size_t>(m) * L) && shift.allocate(n);
+  const bool native = in.cell_type == CT_FLOAT_COMPLEX && in.byte_order == 0;
+  bool allocated = block.allocate(static_cast<size_t>(nfft) * L) &&
+                   ring.allocate(static_cast<size_t>(m) * kRingBursts * L) && shift.allocate(n);
   for (auto& b : lookBuffer) allocated = allocated && (plain || b.allocate(m));
+  for (auto& b : rawLine) allocated = allocated && (native || b.allocate(lineLength));
   if (!allocated) VLR_FAIL("Cannot allocate the burst buffers", vlr::kLibAlloc);
 
   DataFile& temp = output_->swath[k];
@@ -275,18 +318,19 @@ int mlook::processswath(int k) {
   temp.header_offset = 0;
   temp.set_buffer_size(kTempBufferBytes);
   VLR_CALL(temp.open(DataFile::kOpenCreate));
-  tempWritten_[k] = true;
+  sw.tempWritten = true;
   // Both threads read the lines they process, with positioned reads on one
   // descriptor.
   RawFile raster(in.name().c_str());
   if (!raster.open()) VLR_FAIL("File not opened!", vlr::kLibOpen);
 
   const int64_t rowBytes = static_cast<int64_t>(m) * sizeof(float);
+  const int ringLines = kRingBursts * L;
   int written = 0;
   // Writes the output lines before `upTo` and clears their ring lines.
   auto flush = [&](int upTo) -> int {
     for (; written < upTo; ++written) {
-      float* line = ring.data() + static_cast<size_t>(written % L) * m;
+      float* line = ring.data() + static_cast<size_t>(written % ringLines) * m;
       const int rc = temp.write(line, rowBytes);
       if (rc != 0) return rc;
       std::fill(line, line + m, 0.0f);
@@ -294,35 +338,39 @@ int mlook::processswath(int k) {
     return 0;
   };
 
-  LineJob job{};
-  job.raw = raw.data();
-  job.lineLength = lineLength;
-  job.firstByte = in.row_prefix + skip_[k] * in.element_sizeof();
-  job.cellType = in.cell_type;
-  job.swap = in.byte_order != 0;
-  job.samples = n;
-  job.fftLength = nfft;
-  job.lookLength = m;
-  job.looks = looks_;
-  job.plain = plain;
-  job.gain = gain.empty() ? nullptr : gain.data() + skip_[k];
-  job.shift = shift.data();
-  job.lineInterval = lineInterval_;
-  job.burstCycle = s.burstCycle;
-  job.w1 = conf_->W1;
-  job.w2 = conf_->W2;
-  job.lookCentre = lookCentre;
-  job.halfWidth = halfWidth;
-  job.scale = static_cast<float>(powerScale_[k] / (static_cast<double>(m) * m));
-  job.forward = &forward;
-  job.inverse = &inverse;
-  job.block = block.data();
-  for (int t = 0; t < kThreads; ++t) job.lookBuffer[t] = lookBuffer[t].data();
-  job.ring = ring.data();
-  job.ringLines = L;
+  SwathLines lines{};
+  lines.raster = &raster;
+  lines.lineLength = lineLength;
+  lines.firstByte = in.line_offset(0) + in.row_prefix + sw.skip * in.element_sizeof();
+  lines.cellType = in.cell_type;
+  lines.swap = in.byte_order != 0;
+  lines.native = native;
+  for (int t = 0; t < kThreads; ++t) lines.rawLine[t] = rawLine[t].data();
+  lines.samples = n;
+  lines.fftLength = nfft;
+  lines.lookLength = m;
+  lines.looks = looks_;
+  lines.plain = plain;
+  lines.gain = gain.empty() ? nullptr : gain.data() + sw.skip;
+  lines.lineInterval = lineInterval_;
+  lines.burstCycle = s.burstCycle;
+  lines.w1 = conf_->W1;
+  lines.w2 = conf_->W2;
+  lines.lookCentre = lookCentre;
+  lines.halfWidth = halfWidth;
+  lines.scale = static_cast<float>(sw.powerScale / (static_cast<double>(m) * m));
+  lines.forward = &forward;
+  lines.inverse = &inverse;
+  lines.block = block.data();
+  for (int t = 0; t < kThreads; ++t) lines.lookBuffer[t] = lookBuffer[t].data();
+  lines.ring = ring.data();
+  lines.ringLines = ringLines;
+  BurstLines burst{};
+  burst.shift = shift.data();
+  const LineJob job{lines, burst};
 
-  transformedLines_[k] = 0;
-  const std::vector<double>& times = burstTimes_[k];
+  sw.transformedLines = 0;
+  const std::vector<double>& times = sw.burstTimes;
   const double fsSwath = gs.sampling.frg_hz;
   for (int b = firstBurst_; b < firstBurst_ + burstCount_; ++b) {
     const int total = kMlookSwaths * burstCount_;
@@ -332,51 +380,62 @@ int mlook::processswath(int k) {
     ++burstsDone_;
     const int p = static_cast<int>(
         std::nearbyint((times[static_cast<size_t>(b)] - outputStartTime_) / lineInterval_));
-    if (flush(p) != 0) {
-      VLR_FAIL("File writing failed!", vlr::kLibWrite);
-    }
+    // The lines before p are complete.  Those that share ring lines with
+    // this burst's are written now, the others while the burst is
+    // processed.
+    if (flush(p + L - ringLines) != 0) VLR_FAIL("File writing failed!", vlr::kLibWrite);
     // The burst centre from the burst cycle; the weight of a sample is
     // evaluated where its Doppler centroid puts it in the burst.
-    job.centreTime = times[0] + b * s.burstCycle + 0.5 * (L - 1) * lineInterval_;
-    job.firstLineTime = outputStartTime_ + p * lineInterval_;
-    job.firstRingLine = p;
-    const poly& dc = PlainSet(gs.polys.dc, job.centreTime);
-    const poly& fr = PlainSet(gs.polys.fr, job.centreTime);
-    for (int x = 0; x < n; ++x) {
-      const double rt = rangeTime_[k] + x / fsSwath;
-      shift[x] = poly::Value(dc.pol, rt - dc.trg0_s, job.centreTime - dc.taz0_s) /
-                 poly::Value(fr.pol, rt - fr.trg0_s, job.centreTime - fr.taz0_s);
-      if (!std::isfinite(shift[x])) {
-        VLR_FAIL("Doppler centroid over Doppler rate is not a number", vlr::kLibInconsistent);
-      }
-    }
-    job.shiftLo = *std::min_element(shift.begin(), shift.end());
-    job.shiftHi = *std::max_element(shift.begin(), shift.end());
+    burst.centreTime = times[0] + b * s.burstCycle + 0.5 * (L - 1) * lineInterval_;
+    burst.firstLineTime = outputStartTime_ + p * lineInterval_;
+    burst.firstRingLine = p;
+    const double centre = burst.centreTime;
+    const poly& dc = PlainSet(gs.polys.dc, centre);
+    const poly& fr = PlainSet(gs.polys.fr, centre);
+    // Both threads evaluate the polynomials, a stretch of samples at a time.
+    bool notFinite[kThreads] = {};
+    const double rangeTime = sw.rangeTime;
+    mlook_detail::ParallelChunks(
+        helper_, n, kShiftChunk,
+        [&dc, &fr, &shift, &notFinite, rangeTime, fsSwath, centre](int from, int to, int thread) {
+          for (int x = from; x < to; ++x) {
+            const double rt = rangeTime + x / fsSwath;
+            shift[x] = poly::Value(dc.pol, rt - dc.trg0_s, centre - dc.taz0_s) /
+                       poly::Value(fr.pol, rt - fr.trg0_s, centre - fr.taz0_s);
+            if (!std::isfinite(shift[x])) notFinite[thread] = true;
+          }
+        });
+    if (notFinite[0] || notFinite[1])
+      VLR_FAIL("Doppler centroid over Doppler rate is not a number", vlr::kLibInconsistent);
+    burst.shiftLo = *std::min_element(shift.begin(), shift.end());
+    burst.shiftHi = *std::max_element(shift.begin(), shift.end());
     // Only the lines with a weight above 0 are read and processed.
     int first = 0, last = L;
     while (first < L && Classify(job, first) == kAllZero) ++first;
     while (last > first && Classify(job, last - 1) == kAllZero) --last;
     if (first == last) continue;
-    job.firstRawLine = first;
-    const int64_t offset = in.line_offset(static_cast<int64_t>(b) * L + first);
+    burst.firstLine = static_cast<int64_t>(b) * L;
+    // The next burst is read from storage while this one is processed.
+    if (b + 1 < firstBurst_ + burstCount_)
+      raster.prefetch(L * lineLength, in.line_offset(static_cast<int64_t>(b + 1) * L));
     int transformed[kThreads] = {};
     bool readFailed[kThreads] = {};
-    // Both threads take a few lines at a time, read them and process them.
+    int flushed = 0;
+    // Both threads take a line at a time, read it and process it; this
+    // thread writes the complete lines first.
     mlook_detail::ParallelChunks(
         helper_, last - first, kChunkLines,
-        [&job, &transformed, &readFailed, &raster, first, offset, lineLength, &raw](
-            int from, int to, int thread) {
-          if (readFailed[thread]) return;
-          if (!raster.read(raw.data() + from * lineLength, (to - from) * lineLength,
-                           offset + from * lineLength)) {
-            readFailed[thread] = true;
-            return;
+        [&job, &transformed, &readFailed, first](int from, int to, int thread) {
+          for (int j = first + from; j < first + to && !readFailed[thread]; ++j) {
+            const LineResult r = ProcessLine(job, j, thread);
+            transformed[thread] += r == kTransformed ? 1 : 0;
+            readFailed[thread] = r == kReadFailed;
           }
-          for (int j = first + from; j < first + to; ++j)
-            transformed[thread] += ProcessLine(job, j, thread) ? 1 : 0;
-        });
+        },
+        [&flush, &flushed, p] { flushed = flush(p); });
+    if (flushed != 0) VLR_FAIL("File writing failed!", vlr::kLibWrite);
     if (readFailed[0] || readFailed[1]) VLR_FAIL("File reading failed!", vlr::kLibRead);
-    transformedLines_[k] += transformed[0] + transformed[1];
+    sw.transformedLines += transformed[0] + transformed[1];
   }
   if (flush(outputLines_) != 0) VLR_FAIL("File writing failed!", vlr::kLibWrite);
   VLR_CALL(temp.close());
