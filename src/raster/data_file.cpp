@@ -392,3 +392,43 @@ int DataFile::clone(DataFile* other) const {
   other->byte_order = byte_order;
   return 0;
 }
+
+int DataFile::copy(const char* new_name, int piece_size) {
+  VLR_SCOPE("DataFile::copy", kModule);
+  if (new_name == nullptr || new_name[0] == '\0' || piece_size <= 0) {
+    VLR_FAIL("Invalid copy request!", vlr::kLibInconsistent);
+  }
+  if (check_description() != 0) VLR_FAIL("Invalid raster description!", vlr::kLibInconsistent);
+  // Opening the target for writing would truncate the source itself.
+  struct stat source_stat;
+  struct stat target_stat;
+  if (::stat(name_.c_str(), &source_stat) == 0 && ::stat(new_name, &target_stat) == 0 &&
+      source_stat.st_dev == target_stat.st_dev && source_stat.st_ino == target_stat.st_ino) {
+    VLR_FAIL("Cannot copy a file onto itself!", vlr::kLibInconsistent);
+  }
+  errno = 0;
+
+  vlr::CkBuffer<unsigned char> piece;
+  if (!piece.allocate(static_cast<size_t>(piece_size))) {
+    VLR_FAIL("Memory allocation failed!", vlr::kLibAlloc);
+  }
+  DataFile source;
+  source.set_name(name_.c_str());
+  DataFile target;
+  target.set_name(new_name);
+  clone(&target);
+
+  const int64_t total = data_size();
+  const int64_t pieces = total / piece_size + 1;
+  VLR_CALL(source.open(kOpenRead));
+  VLR_CALL(target.open(kOpenCreate));
+  for (int64_t i = 0; i < pieces; ++i) {
+    const int64_t n = (i == pieces - 1) ? total % piece_size : piece_size;
+    VLR_CALL(source.read(piece.data(), n));
+    VLR_CALL(target.write(piece.data(), n));
+  }
+  VLR_CALL(source.close());
+  VLR_CALL(target.close());
+  VLR_CALL(target.write_hdr());
+  return 0;
+}
