@@ -1,119 +1,118 @@
-// Cloud Optimized GeoTIFF output through GDAL.
+// Cloud Optimized GeoTIFF output: tiles compressed as they come, spooled,
+// then written in their final order.
 #include "geocode/cog_writer.h"
 
 #include <cpl_conv.h>
-#include <cpl_error.h>
-#include <cpl_string.h>
-#include <gdal_priv.h>
-#include <ogr_spatialref.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <mutex>
-#include <string>
+#include <cstring>
+#include <new>
 
+#include "geocode/geotiff_fields.h"
 #include "runtime/run_outputs.h"
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "tiles go to a little-endian TIFF as they are");
 
 namespace {
 
-std::once_flag gRegistered;
-// Tile size of the target COG.
-constexpr int kCogBlock = 512;
-// GDAL's block cache unless the user set one: the map's blocks pass through
-// it on their way to the file, so it bounds the memory the writing takes
-// whatever the size of the map.
-constexpr GIntBig kCacheBytes = GIntBig{64} << 20;
+constexpr size_t kTileValues = size_t{CogWriter::kTile} * CogWriter::kTile;
+constexpr size_t kTileBytes = kTileValues * sizeof(float);
+// Room for a compressed tile: DEFLATE may store data it cannot shrink, with
+// a few bytes for each of its blocks.
+constexpr size_t kPackedBytes = kTileBytes + kTileBytes / 8 + 1024;
+// The output goes out in writes of about this size.
+constexpr size_t kWriteBytes = size_t{8} << 20;
+// DEFLATE level: the fastest, as the map is written once and read often.
+constexpr int kLevel = 1;
 
-std::string LastGdalError(const char* what) {
-  const char* text = CPLGetLastErrorMsg();
-  return std::string(what) + (text != nullptr && *text ? std::string(": ") + text : "");
+// Scratch of each thread: a tile padded to full size, and its compressed form.
+thread_local std::vector<float> tScratch;
+thread_local std::vector<uint8_t> tPacked;
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+int DivUp(int a, int b) {
+  return (a + b - 1) / b;
 }
 
 }  // namespace
 
-CogWriter::~CogWriter() {
-  discard();
-}
-
-void CogWriter::discard() {
-  if (work_ != nullptr) {
-    GDALClose(work_);
-    work_ = nullptr;
-  }
-  if (!workName_.empty()) {
-    unlink(workName_.c_str());
-    VlrRunOutputRemoved(workName_.c_str());
-    workName_.clear();
-  }
-}
-
-bool CogWriter::create(const std::string& target, const MapGrid& map, float noData, int blockSize,
+bool CogWriter::create(const std::string& target, const MapGrid& map, float noData,
                        std::string* message) {
-  std::call_once(gRegistered, [] {
-    GDALAllRegister();
-    if (CPLGetConfigOption("GDAL_CACHEMAX", nullptr) == nullptr) GDALSetCacheMax64(kCacheBytes);
-  });
   target_ = target;
-  workName_ = target + ".work.tif";
-  GDALDriver* gtiff = GetGDALDriverManager()->GetDriverByName("GTiff");
-  if (gtiff == nullptr) {
-    *message = "GDAL has no GeoTIFF driver";
-    return false;
-  }
-  const std::string block = std::to_string(blockSize);
-  CPLStringList options;
-  options.SetNameValue("TILED", "YES");
-  options.SetNameValue("BLOCKXSIZE", block.c_str());
-  options.SetNameValue("BLOCKYSIZE", block.c_str());
-  options.SetNameValue("BIGTIFF", "IF_SAFER");
-  options.SetNameValue("SPARSE_OK", "TRUE");
-  CPLErrorReset();
-  VlrRunOutputBegun(workName_.c_str());
-  work_ = gtiff->Create(workName_.c_str(), map.width, map.height, 1, GDT_Float32, options.List());
-  if (work_ == nullptr) {
-    *message = LastGdalError(("Cannot create " + workName_).c_str());
-    VlrRunOutputRemoved(workName_.c_str());
-    workName_.clear();
-    return false;
-  }
-  double gt[6];
-  map.geoTransform(gt);
-  OGRSpatialReference srs;
-  srs.importFromEPSG(map.epsg);
-  srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-  if (work_->SetGeoTransform(gt) != CE_None || work_->SetSpatialRef(&srs) != CE_None ||
-      work_->GetRasterBand(1)->SetNoDataValue(noData) != CE_None) {
-    *message = LastGdalError("Cannot georeference the map image");
-    discard();
-    return false;
-  }
-  // Overview levels halve the image until it fits one COG tile, as the COG
-  // driver's own choice does; they are made empty here and filled block by
-  // block, which spares the driver a second pass over the whole image.
   noData_ = noData;
-  factors_.clear();
-  for (int f = 2; f <= blockSize; f *= 2) {
-    factors_.push_back(f);
-    if ((map.width + f - 1) / f <= kCogBlock && (map.height + f - 1) / f <= kCogBlock) break;
+  levels_.clear();
+  failed_ = false;
+  if (!GdalGeoTiffFields(map, noData, &georeference_, &noDataField_, message)) return false;
+  // Overview levels halve the image until it fits one tile, as GDAL's COG
+  // driver chooses them; each overview pixel lies within one tile.
+  std::vector<int> factors{1};
+  if (std::max(map.width, map.height) > kTile)
+    for (int f = 2; f <= kTile; f *= 2) {
+      factors.push_back(f);
+      if (DivUp(map.width, f) <= kTile && DivUp(map.height, f) <= kTile) break;
+    }
+  try {
+    for (int f : factors) {
+      Level level;
+      level.factor = f;
+      level.width = DivUp(map.width, f);
+      level.height = DivUp(map.height, f);
+      level.tilesX = DivUp(level.width, kTile);
+      level.tilesY = DivUp(level.height, kTile);
+      level.at.assign(static_cast<size_t>(level.tilesX) * level.tilesY, 0);
+      level.bytes.assign(level.at.size(), 0);
+      levels_.push_back(std::move(level));
+    }
+    for (size_t k = 1; k < levels_.size(); ++k) {
+      Level& level = levels_[k];
+      level.row.assign(kTileValues * level.tilesX, noData);
+      level.waiting.resize(level.tilesX);
+      for (int c = 0; c < level.tilesX; ++c) level.waiting[c] = expected(level, 0, c);
+    }
+  } catch (const std::bad_alloc&) {
+    levels_.clear();
+    *message = "Cannot allocate the overview rows of the map image";
+    return false;
   }
-  if (std::max(map.width, map.height) <= kCogBlock) factors_.clear();
-  if (!factors_.empty() &&
-      work_->BuildOverviews("NONE", static_cast<int>(factors_.size()), factors_.data(), 0, nullptr,
-                            nullptr, nullptr) != CE_None) {
-    *message = LastGdalError("Cannot make the overviews of the map image");
-    discard();
+  const std::string spool = target + ".tiles";
+  if (!spool_.create(spool)) {
+    levels_.clear();
+    *message = "Cannot create " + spool + ": " + std::strerror(errno);
     return false;
   }
   return true;
 }
 
+int CogWriter::expected(const Level& level, int tileRow, int tileColumn) const {
+  const int f = level.factor;
+  const int rows = std::min((tileRow + 1) * f, levels_[0].tilesY) - tileRow * f;
+  const int columns = std::min((tileColumn + 1) * f, levels_[0].tilesX) - tileColumn * f;
+  return rows * columns;
+}
+
 void CogWriter::reduce(int columns, int rows, const float* values, OverviewBlock* block) const {
-  const size_t levels = factors_.size();
+  const size_t levels = levels_.empty() ? 0 : levels_.size() - 1;
   block->levels.resize(levels);
   block->columns.assign(levels, 0);
   block->rows.assign(levels, 0);
-  // Sums and counts of the level below: the block itself at first.
+  // Sums and counts of the level below: the tile itself at first.
   int below = 0, belowColumns = columns, belowRows = rows;
   for (size_t level = 0; level < levels; ++level) {
     const int oc = (belowColumns + 1) / 2, orows = (belowRows + 1) / 2;
@@ -153,65 +152,140 @@ void CogWriter::reduce(int columns, int rows, const float* values, OverviewBlock
   }
 }
 
+bool CogWriter::store(Level& level, int tile, const float* values) {
+  tPacked.resize(kPackedBytes);
+  size_t packed = 0;
+  uint64_t at = 0;
+  if (CPLZLibDeflate(values, kTileBytes, kLevel, tPacked.data(), tPacked.size(), &packed) ==
+          nullptr ||
+      packed == 0 || !spool_.append(tPacked.data(), packed, &at)) {
+    failed_ = true;
+    return false;
+  }
+  level.at[tile] = at;
+  level.bytes[tile] = static_cast<uint32_t>(packed);
+  return true;
+}
+
 bool CogWriter::write(int x, int y, int columns, int rows, const float* values,
                       const OverviewBlock& block) {
-  if (work_ == nullptr || block.levels.size() != factors_.size()) return false;
-  GDALRasterBand* band = work_->GetRasterBand(1);
-  if (band->RasterIO(GF_Write, x, y, columns, rows, const_cast<float*>(values), columns, rows,
-                     GDT_Float32, 0, 0, nullptr) != CE_None)
+  if (failed_ || levels_.empty() || block.levels.size() != levels_.size() - 1 || x % kTile != 0 ||
+      y % kTile != 0 || columns > kTile || rows > kTile)
     return false;
-  for (size_t level = 0; level < factors_.size(); ++level) {
-    const int f = factors_[level];
-    GDALRasterBand* overview = band->GetOverview(static_cast<int>(level));
-    if (overview == nullptr || x % f != 0 || y % f != 0) return false;
-    const int ox = x / f, oy = y / f, width = block.columns[level];
-    const int oc = std::min(width, overview->GetXSize() - ox);
-    const int orows = std::min(block.rows[level], overview->GetYSize() - oy);
-    if (oc <= 0 || orows <= 0) continue;
-    if (overview->RasterIO(GF_Write, ox, oy, oc, orows,
-                           const_cast<float*>(block.levels[level].data()), oc, orows, GDT_Float32,
-                           0, static_cast<GSpacing>(width) * sizeof(float), nullptr) != CE_None)
-      return false;
+  const int tx = x / kTile, ty = y / kTile;
+  Level& full = levels_[0];
+  if (tx >= full.tilesX || ty >= full.tilesY) return false;
+  tScratch.resize(kTileValues);
+  const float* tile = values;
+  if (columns < kTile || rows < kTile) {
+    // Edge tiles are padded with no data.
+    std::fill(tScratch.begin(), tScratch.end(), noData_);
+    for (int r = 0; r < rows; ++r)
+      std::copy_n(values + static_cast<size_t>(r) * columns, columns, &tScratch[size_t{kTile} * r]);
+    tile = tScratch.data();
+  }
+  if (!store(full, ty * full.tilesX + tx, tile)) return false;
+
+  // The tile's averages into the current row of each overview level; tiles
+  // of one row fill disjoint parts of it.
+  struct Done {
+    size_t level;
+    int row, column;
+  };
+  Done done[32];
+  int finished = 0;
+  for (size_t k = 1; k < levels_.size(); ++k) {
+    Level& level = levels_[k];
+    const int f = level.factor;
+    const int ox = x / f, oy = y / f % kTile;
+    const std::vector<float>& mean = block.levels[k - 1];
+    const int width = block.columns[k - 1];
+    const int oc = std::min(width, level.width - ox);
+    const int orows = std::min(block.rows[k - 1], level.height - y / f);
+    const size_t stride = size_t{kTile} * level.tilesX;
+    for (int r = 0; r < orows; ++r)
+      std::copy_n(&mean[static_cast<size_t>(r) * width], oc, &level.row[(oy + r) * stride + ox]);
+  }
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (size_t k = 1; k < levels_.size(); ++k) {
+      Level& level = levels_[k];
+      const int row = ty / level.factor, column = tx / level.factor;
+      if (--level.waiting[column] > 0) continue;
+      level.waiting[column] = row + 1 < level.tilesY ? expected(level, row + 1, column) : 0;
+      done[finished++] = {k, row, column};
+    }
+  }
+  // Overview tiles now complete: out of the row, which is cleared for the
+  // next row of tiles, and into the spool.
+  for (int d = 0; d < finished; ++d) {
+    Level& level = levels_[done[d].level];
+    const size_t stride = size_t{kTile} * level.tilesX;
+    float* from = &level.row[size_t{kTile} * done[d].column];
+    for (int r = 0; r < kTile; ++r) {
+      std::copy_n(from + r * stride, kTile, &tScratch[size_t{kTile} * r]);
+      std::fill_n(from + r * stride, kTile, noData_);
+    }
+    if (!store(level, done[d].row * level.tilesX + done[d].column, tScratch.data())) return false;
   }
   return true;
 }
 
 bool CogWriter::finish(std::string* message) {
-  if (work_ == nullptr) {
-    *message = "No map image to write";
+  bool complete = !levels_.empty() && !failed_;
+  for (const Level& level : levels_)
+    complete =
+        complete && std::find(level.bytes.begin(), level.bytes.end(), 0u) == level.bytes.end();
+  if (!complete) {
+    *message = "No complete map image to write";
+    spool_.remove();
     return false;
   }
-  GDALDriver* cog = GetGDALDriverManager()->GetDriverByName("COG");
-  if (cog == nullptr) {
-    *message = "GDAL has no COG driver";
-    discard();
-    return false;
-  }
-  work_->FlushCache();
-  CPLStringList options;
-  options.SetNameValue("COMPRESS", "DEFLATE");
-  options.SetNameValue("LEVEL", "1");
-  options.SetNameValue("PREDICTOR", "NO");
-  options.SetNameValue("BLOCKSIZE", std::to_string(kCogBlock).c_str());
-  options.SetNameValue("OVERVIEWS", factors_.empty() ? "NONE" : "FORCE_USE_EXISTING");
-  options.SetNameValue("NUM_THREADS", "2");
-  options.SetNameValue("BIGTIFF", "IF_SAFER");
+  std::vector<CogImage> images;
+  for (const Level& level : levels_) images.push_back({level.width, level.height, level.bytes});
+  const CogLayout layout = LayOutCog(images, kTile, georeference_, {noDataField_});
+
   unlink(target_.c_str());
   VlrRunOutputBegun(target_.c_str());
-  CPLErrorReset();
-  GDALDataset* out =
-      cog->CreateCopy(target_.c_str(), work_, FALSE, options.List(), nullptr, nullptr);
-  bool ok = out != nullptr;
-  if (!ok) *message = LastGdalError(("Cannot write " + target_).c_str());
-  if (out != nullptr) {
-    CPLErrorReset();
-    GDALClose(out);
-    if (CPLGetLastErrorType() >= CE_Failure) {
-      ok = false;
-      *message = LastGdalError(("Cannot write " + target_).c_str());
+  int fd = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  bool ok = fd >= 0;
+  std::vector<uint8_t> out;
+  try {
+    out.reserve(kWriteBytes + kPackedBytes + 8);
+  } catch (const std::bad_alloc&) {
+    ok = false;
+    errno = ENOMEM;
+  }
+  if (ok) out = layout.front;
+  // Smallest overview first; each tile between its size and its last four
+  // bytes.
+  for (size_t i = levels_.size(); ok && i-- > 0;) {
+    const Level& level = levels_[i];
+    for (size_t t = 0; ok && t < level.bytes.size(); ++t) {
+      const uint32_t size = level.bytes[t];
+      for (int b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>(size >> (8 * b)));
+      const size_t start = out.size();
+      out.resize(start + size);
+      ok = spool_.read(level.at[t], size, &out[start]);
+      if (!ok) break;
+      uint8_t last[4];
+      std::memcpy(last, &out[out.size() - 4], 4);
+      out.insert(out.end(), last, last + 4);
+      if (out.size() >= kWriteBytes) {
+        ok = WriteAll(fd, out.data(), out.size());
+        out.clear();
+      }
     }
   }
-  discard();
-  if (!ok) unlink(target_.c_str());
-  return ok;
+  if (ok) ok = WriteAll(fd, out.data(), out.size());
+  const int error = errno;
+  if (fd >= 0 && close(fd) != 0 && ok) ok = false;
+  if (!ok && errno != error && error != 0) errno = error;
+  spool_.remove();
+  if (!ok) {
+    *message = "Cannot write " + target_ + ": " + std::strerror(errno);
+    unlink(target_.c_str());
+    return false;
+  }
+  return true;
 }

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -27,10 +26,15 @@
 namespace {
 
 constexpr const char* kModule = "geocode";
-// Map pixels of a tile side (also the working file's block); a band is one
-// row of tiles.
-constexpr int kTile = 256;
-static_assert(kTile % kLookupStep == 0, "bands start on lattice rows");
+// Map pixels of a tile side (the output file's tile, so that each tile is
+// compressed once); a band is one row of tiles.
+constexpr int kTile = CogWriter::kTile;
+// Map rows (and columns) of one lattice: a band holds two, solved one after
+// the other and resampled in squares of this side.  The orbit's inverse
+// geometry starts from where its previous solution left it, so the lattices
+// keep this size and order, and their nodes the values they have always had.
+constexpr int kPart = 256;
+static_assert(kTile % kPart == 0 && kPart % kLookupStep == 0, "lattices start on lattice rows");
 // The most image samples one tile reads at once; a tile whose window would
 // be larger is split into quarters.
 constexpr int64_t kMaxWindow = int64_t{4} << 20;
@@ -269,26 +273,31 @@ int GeocodeImage(const char* image, const MlookRadarGrid& grid, const GeneralSAR
     VLR_FAIL(message->c_str(), vlr::kLibAlloc);
   }
   CogWriter writer;
-  if (!writer.create(output, map, kGeocodeNoData, kTile, message))
+  if (!writer.create(output, map, kGeocodeNoData, message))
     VLR_FAIL(message->c_str(), vlr::kLibWrite);
 
   Geocoder geocoder(grid, file);
-  // Two lattices: the calling thread solves the next band's nodes while the
-  // other thread resamples the tiles of the current band.
-  Lattice lattices[2];
+  // Lattices of two bands: the calling thread solves the next band's nodes
+  // while the other thread resamples the tiles of the current band.
+  constexpr int kParts = kTile / kPart;
+  Lattice lattices[2][kParts];
   int exact = 0;
-  auto solveBand = [&](Lattice& lattice, int band) {
-    const int bandEnd = std::min(map.height, band + kTile);
-    lattice.columns = (map.width - 1) / kLookupStep + 2;
-    lattice.rowBase = band / kLookupStep;
-    lattice.rows = (bandEnd - 1) / kLookupStep + 2 - lattice.rowBase;
-    lattice.line.assign(static_cast<size_t>(lattice.rows) * lattice.columns, NAN);
-    lattice.column.assign(lattice.line.size(), NAN);
-    exact += Geocoder::solveNodes(solver, lattice);
+  auto solveBand = [&](Lattice* parts, int band) {
+    for (int p = 0; p < kParts && band + p * kPart < map.height; ++p) {
+      Lattice& lattice = parts[p];
+      const int first = band + p * kPart, end = std::min(map.height, first + kPart);
+      lattice.columns = (map.width - 1) / kLookupStep + 2;
+      lattice.rowBase = first / kLookupStep;
+      lattice.rows = (end - 1) / kLookupStep + 2 - lattice.rowBase;
+      lattice.line.assign(static_cast<size_t>(lattice.rows) * lattice.columns, NAN);
+      lattice.column.assign(lattice.line.size(), NAN);
+      exact += Geocoder::solveNodes(solver, lattice);
+    }
   };
-  std::mutex writing;
-  bool readFailed = false, writeFailed = false;
-  int valid = 0, percent = -1;
+  std::atomic<bool> writeFailed{false};
+  std::atomic<int> valid{0};
+  bool readFailed = false;
+  int percent = -1;
   solveBand(lattices[0], 0);
   for (int band = 0, current = 0; band < map.height; band += kTile, current ^= 1) {
     // Progress for the host, which may also withdraw the run here.
@@ -296,7 +305,6 @@ int GeocodeImage(const char* image, const MlookRadarGrid& grid, const GeneralSAR
     getAndSetPerc(percent, now, kProgressTitle);
     percent = now;
     const int bandEnd = std::min(map.height, band + kTile);
-    const Lattice& lattice = lattices[current];
     std::atomic<int> next{0};
     const int tiles = (map.width + kTile - 1) / kTile;
     OnTwoThreads([&](int t) {
@@ -305,16 +313,18 @@ int GeocodeImage(const char* image, const MlookRadarGrid& grid, const GeneralSAR
       Worker& w = *workers[t];
       for (int k = next++; k < tiles; k = next++) {
         const int c0 = k * kTile, c1 = std::min(map.width, c0 + kTile);
-        // The tile's rows one after another, as GDAL wants them.
-        if (!geocoder.resample(w, lattice, band, bandEnd, c0, c1, band, c0, c1 - c0)) {
-          w.failed = true;
-          return;
-        }
+        // The tile's rows one after another, resampled by squares.
+        for (int r = band, p = 0; r < bandEnd; r += kPart, ++p)
+          for (int c = c0; c < c1; c += kPart)
+            if (!geocoder.resample(w, lattices[current][p], r, std::min(bandEnd, r + kPart), c,
+                                   std::min(c1, c + kPart), band, c0, c1 - c0)) {
+              w.failed = true;
+              return;
+            }
         const size_t size = static_cast<size_t>(bandEnd - band) * (c1 - c0);
         const int count = static_cast<int>(
             size - std::count(w.tile.begin(), w.tile.begin() + size, kGeocodeNoData));
         writer.reduce(c1 - c0, bandEnd - band, w.tile.data(), &w.overviews);
-        std::lock_guard<std::mutex> lock(writing);
         valid += count;
         if (!writer.write(c0, band, c1 - c0, bandEnd - band, w.tile.data(), w.overviews)) {
           writeFailed = true;

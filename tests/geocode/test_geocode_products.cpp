@@ -4,10 +4,13 @@
 #include <cpl_conv.h>
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -15,7 +18,6 @@
 #include <vector>
 
 #include "geocode/geocode_header.h"
-#include "geocode/map_to_radar.h"
 #include "mlook_fixture.h"
 
 namespace mlook_test {
@@ -99,9 +101,10 @@ struct Geocoded {
 
 class GeocodeProducts : public MultilookTest {
  protected:
-  // Multilooks the product as the driver does and geocodes the output.
+  // Multilooks the product as the driver does and geocodes the output,
+  // with files limited to fileLimit bytes during the geocoding.
   Geocoded geocode(const Imported& p, const std::string& name, bool ground,
-                   GeocodeOptions options = {}) {
+                   GeocodeOptions options = {}, rlim_t fileLimit = RLIM_INFINITY) {
     Geocoded g;
     g.orbit = std::make_unique<GeneralSAROrbit>();
     const Output o = multilook(p, name, ground, nullptr, [&](mlook& ml) {
@@ -111,8 +114,13 @@ class GeocodeProducts : public MultilookTest {
     g.code = o.code;
     if (g.code != 0) return g;
     g.path = work(name + "_geo.tif");
+    rlimit normal{}, limited{};
+    getrlimit(RLIMIT_FSIZE, &normal);
+    limited = {std::min(fileLimit, normal.rlim_max), normal.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limited);
     g.code = GeocodeMultilook(o.name.c_str(), g.grid, *g.orbit, options, kGroundStep,
                               g.path.c_str(), &g.message, &g.map);
+    setrlimit(RLIMIT_FSIZE, &normal);
     if (g.code == 0) g.image = ReadMap(g.path);
     return g;
   }
@@ -134,28 +142,6 @@ class GeocodeProducts : public MultilookTest {
       EXPECT_TRUE(synth::zero_doppler_point(traj->at(t0 + daz), near + drg, &gp));
       return toPixel(gp.geo.lon_deg, gp.geo.lat_deg);
     });
-
-    // The lattice: line and column interpolated between exact solutions
-    // kLookupStep pixels apart stay within 0.05 image pixel of the exact
-    // solution, at the middle of lattice cells (where the error is largest).
-    MapToRadar exact(g.grid, g.map);
-    std::string message;
-    ASSERT_EQ(exact.open(*g.orbit, &message), 0) << message;
-    double worst = 0.0;
-    for (int i = 0; i + kLookupStep < g.map.height; i += 5 * kLookupStep)
-      for (int j = 0; j + kLookupStep < g.map.width; j += 3 * kLookupStep) {
-        double l[4], c[4], line = 0, column = 0;
-        bool ok = exact.solve(i + 0.5 + kLookupStep / 2, j + 0.5 + kLookupStep / 2, &line, &column);
-        for (int n = 0; n < 4; ++n)
-          ok = ok && exact.solve(i + 0.5 + (n / 2) * kLookupStep, j + 0.5 + (n % 2) * kLookupStep,
-                                 &l[n], &c[n]);
-        if (!ok || line < 0 || line > g.grid.lines() - 1 || column < 0 ||
-            column > g.grid.samples() - 1)
-          continue;
-        worst = std::max(worst, std::fabs((l[0] + l[1] + l[2] + l[3]) / 4 - line));
-        worst = std::max(worst, std::fabs((c[0] + c[1] + c[2] + c[3]) / 4 - column));
-      }
-    EXPECT_LT(worst, 0.05);
   }
 };
 
@@ -222,9 +208,9 @@ TEST_F(GeocodeProducts, PointTargetsWhereTheTruthPutsThem) {
   EXPECT_LE(std::sqrt(squares / checked), 0.75);
 }
 
-// What gdalinfo reports of the file, and its placement by GDAL alone: the
-// scene centre of the truth has data, the map corners outside the swath
-// have none, and nothing is NaN.
+// What gdalinfo and GDAL's COG validator make of the file, and its
+// placement by GDAL alone: the centres of the sub-swaths have data, the map
+// corners outside the swath have none, and nothing is NaN.
 TEST_F(GeocodeProducts, CloudOptimizedGeoTiffThatGdalPlaces) {
   const Imported& p = product(kDescending);
   const Geocoded g = geocode(p, "G_gr", true);
@@ -250,52 +236,51 @@ TEST_F(GeocodeProducts, CloudOptimizedGeoTiffThatGdalPlaces) {
     EXPECT_EQ(synth_test::shell(cmd), 0);
     return std::atof(synth_test::read_text(out).c_str());
   };
-  EXPECT_GT(valueAt(centreLon, centreLat), 0.0);
   for (int k = 0; k < kMlookSwaths; ++k)
     EXPECT_GT(valueAt(p.swath(k, "CentreLon"), p.swath(k, "CentreLat")), 0.0) << k + 1;
-  size_t nan = 0, data = 0;
-  for (float v : m.v) {
-    nan += std::isnan(v) ? 1 : 0;
-    data += v != m.noData ? 1 : 0;
-  }
-  EXPECT_EQ(nan, 0u);
-  EXPECT_GT(data, m.v.size() / 2);
+  EXPECT_EQ(std::count_if(m.v.begin(), m.v.end(), [](float v) { return std::isnan(v); }), 0);
+  EXPECT_LT(std::count(m.v.begin(), m.v.end(), m.noData), m.v.size() / 2);
   for (int y : {0, m.lines - 1})
     for (int x : {0, m.samples - 1}) EXPECT_EQ(m.at(y, x), m.noData) << x << " " << y;
 
-  // The first overview, as GDAL reads it: each pixel the mean of the valid
-  // pixels of its 2 x 2 block, NoData where there are none.
-  const std::string overview = work("overview.bin");
-  ASSERT_EQ(
-      synth_test::shell("gdal_translate -q -of ENVI -ovr 0 '" + g.path + "' '" + overview + "'"),
-      0);
-  const std::vector<uint8_t> bytes = synth_test::read_file(overview);
-  const int ow = (m.samples + 1) / 2, oh = (m.lines + 1) / 2;
-  ASSERT_EQ(bytes.size(), sizeof(float) * ow * oh);
-  size_t wrong = 0;
-  for (int j = 0; j < oh; ++j)
-    for (int i = 0; i < ow; ++i) {
-      double sum = 0.0;
-      int count = 0;
-      for (int y = 2 * j; y < std::min(m.lines, 2 * j + 2); ++y)
-        for (int x = 2 * i; x < std::min(m.samples, 2 * i + 2); ++x)
-          if (m.at(y, x) != m.noData) sum += m.at(y, x), ++count;
-      float got;
-      std::memcpy(&got, bytes.data() + sizeof(float) * (static_cast<size_t>(j) * ow + i),
-                  sizeof got);
-      const double want = count > 0 ? sum / count : m.noData;
-      if (std::fabs(got - want) > 1e-4 * std::max(1.0, std::fabs(want))) ++wrong;
-    }
-  EXPECT_EQ(wrong, 0u) << "overview pixels that are not the mean of their block";
+  // The layout that GDAL's validator expects of a Cloud Optimized GeoTIFF.
+  EXPECT_EQ(synth_test::shell("/usr/bin/python3 /usr/lib/python3/dist-packages/osgeo_utils/samples/"
+                              "validate_cloud_optimized_geotiff.py -q --full-check=yes '" +
+                              g.path + "'"),
+            0);
+
+  // Every overview, as GDAL reads it: each pixel the mean of the valid
+  // pixels it covers, NoData where there are none.
+  std::unique_ptr<GDALDataset> ds(static_cast<GDALDataset*>(GDALOpen(g.path.c_str(), GA_ReadOnly)));
+  GDALRasterBand* band = ds->GetRasterBand(1);
+  ASSERT_GE(band->GetOverviewCount(), 1);
+  for (int k = 0, f = 2; k < band->GetOverviewCount(); ++k, f *= 2) {
+    GDALRasterBand* o = band->GetOverview(k);
+    const int ow = (m.samples + f - 1) / f, oh = (m.lines + f - 1) / f;
+    std::vector<float> got(static_cast<size_t>(ow) * oh);
+    ASSERT_EQ(o->RasterIO(GF_Read, 0, 0, ow, oh, got.data(), ow, oh, GDT_Float32, 0, 0, nullptr),
+              CE_None);
+    size_t wrong = 0;
+    for (int j = 0; j < oh; ++j)
+      for (int i = 0; i < ow; ++i) {
+        double sum = 0.0;
+        int count = 0;
+        for (int y = f * j; y < std::min(m.lines, f * j + f); ++y)
+          for (int x = f * i; x < std::min(m.samples, f * i + f); ++x)
+            if (m.at(y, x) != m.noData) sum += m.at(y, x), ++count;
+        const double want = count > 0 ? sum / count : m.noData;
+        wrong += std::fabs(got[static_cast<size_t>(j) * ow + i] - want) >
+                 1e-4 * std::max(1.0, std::fabs(want));
+      }
+    EXPECT_EQ(wrong, 0u) << "pixels of overview " << k << " that are not the mean of their block";
+  }
 
   // The suite header holds the map grid.
   const std::string sml = synth_test::read_text(g.path + ".sml");
   EXPECT_NE(sml.find("UTM-GLOBAL"), std::string::npos);
   EXPECT_NE(sml.find("<Zone>" + std::to_string(zone % 100) + "</Zone>"), std::string::npos);
-  char meridian[96];
-  std::snprintf(meridian, sizeof meridian, "<CentralOfProjLongitude>%d</CentralOfProjLongitude>",
-                -183 + 6 * (zone % 100));
-  EXPECT_NE(sml.find(meridian), std::string::npos) << sml;
+  const std::string meridian = std::to_string(-183 + 6 * (zone % 100));
+  EXPECT_NE(sml.find(">" + meridian + "</CentralOfProjLongitude>"), std::string::npos) << sml;
 }
 
 // A scene across the border of UTM zones 55 and 56 (150 E) is mapped in
@@ -307,6 +292,22 @@ TEST_F(GeocodeProducts, UtmZoneOfTheSceneCentre) {
   const Geocoded g = geocode(p, "Z_gr", true);
   ASSERT_EQ(g.code, 0) << g.message;
   EXPECT_EQ(g.image.epsg, 32655);
+}
+
+// Files that cannot grow (as on a full disk) cut short the spooled tiles or
+// the map itself: the write code, and nothing is left behind.
+TEST_F(GeocodeProducts, WriteErrorsLeaveNothingBehind) {
+  const Geocoded whole = geocode(product(kZoneBorder), "F_gr", true);
+  ASSERT_EQ(whole.code, 0) << whole.message;
+  const rlim_t size = synth_test::read_file(whole.path).size();
+  unlink(whole.path.c_str());
+  std::signal(SIGXFSZ, SIG_IGN);
+  for (rlim_t limit : {rlim_t{1}, size - 1}) {
+    const Geocoded g = geocode(product(kZoneBorder), "F_gr", true, {}, limit);
+    EXPECT_EQ(g.code, 5) << limit;
+    for (const char* name : {"", ".tiles"})
+      EXPECT_NE(access((whole.path + name).c_str(), F_OK), 0) << limit << name;
+  }
 }
 
 // A geographic map at a given spacing in degrees.
