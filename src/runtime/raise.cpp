@@ -85,7 +85,6 @@ std::string VlrErrorExtraLines(int code, const char* const* texts, int count) {
 std::string NVLR_UTILITY_RecordError(int code, const char* extra1, const char* extra2,
                                      const char* extra3) {
   auto& s = suite();
-  if (s.hook) s.hook(code);
   const ErrorCatalog& catalog = s.errors;
   const char* extras[3] = {extra1, extra2, extra3};
   std::string body = NVLR_UTILITY_ErrorTitleLine(catalog, code) + "\n";

@@ -1,6 +1,7 @@
 // The command line's own pieces: choosing auxiliary files by the dates in
 // their names, reading the options, reading the host's error file and the
 // sizes of the summary.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include "cli/host_child.h"
 #include "cli/run_summary.h"
 #include "truth_math.h"
+
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -100,7 +103,7 @@ TEST(CommandLineOptions, CommandLinesThatCannotRunAreRefusedWithTheReason) {
     std::string error;
     EXPECT_FALSE(vlr::cli::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), o, error))
         << c.args[0];
-    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_THAT(error, HasSubstr(c.reason));
   }
 
   const char* argv[] = {"import_wss", "multilook", "--slant",   "--tiff", "--saturation=2.5",

@@ -2,6 +2,7 @@
 // subcommand with its defaults and with every option, wrong inputs, the
 // choice of auxiliary files by name, the progress display with and without
 // a terminal, and Ctrl-C.  Results are checked against the generator's truth.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -15,6 +16,9 @@
 
 #include "host_run.h"
 #include "synth_run.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -30,44 +34,31 @@ const std::map<std::string, std::string> kNoHost = {{"VELORAN_INIT_DIR", ""},
                                                     {"VELORAN_WORKING_FILE", ""},
                                                     {"windir", ""}};
 
-class CommandLineRuns : public ::testing::Test {
+class CommandLineRuns : public vlr_test::HostRunTest {
  protected:
-  static void SetUpTestSuite() {
-    synth_ = new synth_test::SynthRun(synth_test::run_synth("--size tiny --pass descending"));
-    ASSERT_EQ(synth_->exit_code, 0);
-    char pattern[] = "/tmp/vlr_cli_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    scratch_ = std::string(pattern) + "/";
-    // An installed copy of the tool whose auxiliary list is the generator's,
-    // so that the defaults find the product's auxiliary files.
-    prefix_ = scratch_ + "prefix/";
-    fs::create_directories(prefix_ + "bin");
-    fs::copy(VLR_BUILD_DIR "/share", prefix_ + "share", fs::copy_options::recursive);
-    fs::copy_file(vlr_test::ToolPath(), prefix_ + "bin/import_wss");
-    fs::copy_file(VLR_BUILD_DIR "/bin/main_delete_file", prefix_ + "bin/main_delete_file");
-    const std::string des = prefix_ + "share/import_wss/des/";
-    for (const auto& e : fs::directory_iterator(synth_->dir)) {
-      const std::string name = e.path().filename().string();
-      if (name == "ASA_AUX_list.dat" || name.rfind("ASA_XCA_", 0) == 0 ||
-          name.rfind("ASA_INS_", 0) == 0)
-        fs::copy_file(e.path(), des + name, fs::copy_options::overwrite_existing);
-    }
-  }
-  static void TearDownTestSuite() {
-    synth_test::remove_run(*synth_);
-    delete synth_;
-    std::error_code ec;
-    fs::remove_all(scratch_, ec);
-  }
-
+  static const synth_test::SynthRun& synth() { return scene("--size tiny --pass descending"); }
   static std::string truth(const std::string& section, const std::string& key) {
-    return synth_->truth[section][key];
+    return vlr_test::Truth(synth(), section, key);
   }
-  // A fresh empty folder for one case.
-  static std::string folder(const std::string& name) {
-    const std::string dir = scratch_ + name + "/";
-    fs::create_directories(dir);
-    return dir;
+  // An installed copy of the tool whose auxiliary list is the generator's,
+  // so that the defaults find the product's auxiliary files.
+  static const std::string& prefix() {
+    static const std::string p = [] {
+      const std::string prefix = folder("prefix");
+      fs::create_directories(prefix + "bin");
+      fs::copy(VLR_BUILD_DIR "/share", prefix + "share", fs::copy_options::recursive);
+      fs::copy_file(vlr_test::ToolPath(), prefix + "bin/import_wss");
+      fs::copy_file(VLR_BUILD_DIR "/bin/main_delete_file", prefix + "bin/main_delete_file");
+      for (const auto& e : fs::directory_iterator(synth().dir)) {
+        const std::string name = e.path().filename().string();
+        if (name == "ASA_AUX_list.dat" || name.rfind("ASA_XCA_", 0) == 0 ||
+            name.rfind("ASA_INS_", 0) == 0)
+          fs::copy_file(e.path(), prefix + "share/import_wss/des/" + name,
+                        fs::copy_options::overwrite_existing);
+      }
+      return prefix;
+    }();
+    return p;
   }
   // Runs a tool in cwd with the arguments.
   static RunResult run(const std::string& tool, const std::string& cwd,
@@ -76,15 +67,7 @@ class CommandLineRuns : public ::testing::Test {
     argv.insert(argv.end(), args.begin(), args.end());
     return vlr_test::RunProgram(argv, kNoHost, true);
   }
-
-  static synth_test::SynthRun* synth_;
-  static std::string scratch_;
-  static std::string prefix_;
 };
-
-synth_test::SynthRun* CommandLineRuns::synth_ = nullptr;
-std::string CommandLineRuns::scratch_;
-std::string CommandLineRuns::prefix_;
 
 struct CliCase {
   const char* name;
@@ -97,13 +80,16 @@ struct CliCase {
 };
 
 TEST_F(CommandLineRuns, CommandsWithDefaultsOptionsAndWrongInputs) {
-  const std::string product = synth_->product;
+  const std::string product = synth().product;
+  const std::string scratch = folder("cases");
+  std::string written = folder("import_defaults");
+  written.back() = ':';
   std::string stem = fs::path(product).filename().string();
   stem = stem.substr(0, stem.rfind('.'));
-  const std::string orbit = synth_->dir + truth("Scene", "OrbitFile");
-  const std::string xca = synth_->dir + truth("Scene", "XcaFile");
-  const std::string ins = synth_->dir + truth("Scene", "InsFile");
-  const std::string aux = synth_->dir;
+  const std::string orbit = synth().dir + truth("Scene", "OrbitFile");
+  const std::string xca = synth().dir + truth("Scene", "XcaFile");
+  const std::string ins = synth().dir + truth("Scene", "InsFile");
+  const std::string aux = synth().dir;
   // A folder whose only calibration file is valid years before the product.
   const std::string staleAux = folder("stale_aux");
   fs::copy_file(ins, staleAux + fs::path(ins).filename().string());
@@ -117,7 +103,7 @@ TEST_F(CommandLineRuns, CommandsWithDefaultsOptionsAndWrongInputs) {
   // clang-format off
   const std::vector<CliCase> cases = {
       {"import_defaults", true, {"import", product}, 0, {"Done", "100 %"},
-       {"Written in " + scratch_ + "import_defaults:", stem + "5_slc.sml", "no corners"},
+       {"Written in " + written, stem + "5_slc.sml", "no corners"},
        {stem, stem + ".log", stem + "1_slc", stem + "1_slc.sml", stem + "5_slc"}},
       {"import_every_option", false,
        {"import", product, "-o", "R", "--orbit", orbit, "--xca", xca, "--ins", ins, "--quiet"},
@@ -133,14 +119,14 @@ TEST_F(CommandLineRuns, CommandsWithDefaultsOptionsAndWrongInputs) {
        0, {}, {}, {"R_pwr", "R_pwr.sml", "R_pwr.tif", "R.log"}},
       // Refused before the run: a clear message, a non-zero status, nothing
       // written.
-      {"missing_product", false, {"import", scratch_ + "none.N1", "-o", "R"}, 1,
-       {scratch_ + "none.N1: No such file or directory"}, {}, {}},
+      {"missing_product", false, {"import", scratch + "none.N1", "-o", "R"}, 1,
+       {scratch + "none.N1: No such file or directory"}, {}, {}},
       {"product_is_an_orbit", false, {"import", orbit, "-o", "R"}, 1,
        {"is not an ASAR wide-swath SLC product"}, {}, {}},
       {"orbit_is_no_orbit", false, {"multilook", product, "--orbit", xca}, 1,
        {xca + " is not a DORIS orbit file"}, {}, {}},
-      {"missing_orbit", false, {"import", product, "--orbit", scratch_ + "none"}, 1,
-       {scratch_ + "none: No such file"}, {}, {}},
+      {"missing_orbit", false, {"import", product, "--orbit", scratch + "none"}, 1,
+       {scratch + "none: No such file"}, {}, {}},
       {"no_valid_aux", false, {"import", product, "--aux-dir", staleAux}, 1,
        {"no ASA_XCA file in " + staleAux + " is valid at the product's sensing start " +
         sensingStart}, {}, {}},
@@ -167,22 +153,22 @@ TEST_F(CommandLineRuns, CommandsWithDefaultsOptionsAndWrongInputs) {
   for (const CliCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string dir = folder(c.name);
-    const std::string tool = c.installedCopy ? prefix_ + "bin/import_wss" : vlr_test::ToolPath();
+    const std::string tool = c.installedCopy ? prefix() + "bin/import_wss" : vlr_test::ToolPath();
     const RunResult r = run(tool, dir, c.args);
     if (c.status >= 0) {
       EXPECT_EQ(r.status, c.status) << r.err;
     } else {
       EXPECT_GT(r.status, 0) << r.err;
     }
-    for (const std::string& s : c.errHas) EXPECT_NE(r.err.find(s), std::string::npos) << r.err;
-    for (const std::string& s : c.outHas) EXPECT_NE(r.out.find(s), std::string::npos) << r.out;
+    for (const std::string& s : c.errHas) EXPECT_THAT(r.err, HasSubstr(s));
+    for (const std::string& s : c.outHas) EXPECT_THAT(r.out, HasSubstr(s));
     if (c.status == 0 && c.errHas.empty() && c.args.back() == "--quiet") {
       EXPECT_EQ(r.err, "");
     }
     for (const std::string& w : c.written) EXPECT_TRUE(Exists(dir + w)) << w;
     // The run's private folder never stays; a refused run writes nothing.
     for (const std::string& name : vlr_test::FolderNames(dir)) {
-      EXPECT_EQ(name.find(".import_wss-run-"), std::string::npos) << name;
+      EXPECT_THAT(name, Not(HasSubstr(".import_wss-run-")));
       if (c.written.empty()) {
         ADD_FAILURE() << "left behind: " << name;
       }
@@ -199,8 +185,8 @@ TEST_F(CommandLineRuns, CommandsWithDefaultsOptionsAndWrongInputs) {
 TEST_F(CommandLineRuns, SummaryStatesSizesAndCornersOfTheSubSwaths) {
   const std::string dir = folder("summary");
   const RunResult r = run(
-      prefix_ + "bin/import_wss", dir,
-      {"import", synth_->product, "-o", "S", "--orbit", synth_->dir + truth("Scene", "OrbitFile")});
+      prefix() + "bin/import_wss", dir,
+      {"import", synth().product, "-o", "S", "--orbit", synth().dir + truth("Scene", "OrbitFile")});
   ASSERT_EQ(r.status, 0) << r.err;
   for (int k = 1; k <= 5; ++k) {
     const std::string s = "SubSwath" + std::to_string(k);
@@ -245,10 +231,10 @@ TEST_F(CommandLineRuns, ProgressIsABarOnATerminalAndPlainLinesOtherwise) {
       "sys.exit(os.waitstatus_to_exitcode(status))\n";
   std::vector<std::string> argv = {
       "/usr/bin/python3", "-c", script, dir,         vlr_test::ToolPath(), "import",
-      synth_->product,    "-o", "T",    "--aux-dir", synth_->dir};
+      synth().product,    "-o", "T",    "--aux-dir", synth().dir};
   const RunResult tty = vlr_test::RunProgram(argv, kNoHost, true);
   ASSERT_EQ(tty.status, 0) << tty.out << tty.err;
-  EXPECT_NE(tty.out.find("\r\033[KExtracting data ["), std::string::npos) << tty.out;
+  EXPECT_THAT(tty.out, HasSubstr("\r\033[KExtracting data ["));
   const size_t last = tty.out.rfind("\r\033[K");
   ASSERT_NE(last, std::string::npos);
   EXPECT_EQ(tty.out.compare(last, 30, "\r\033[KDone [########################", 0, 30), 0)
@@ -256,20 +242,19 @@ TEST_F(CommandLineRuns, ProgressIsABarOnATerminalAndPlainLinesOtherwise) {
   EXPECT_NE(tty.out.find("] 100 %", last), std::string::npos);
 
   const RunResult plain = run(vlr_test::ToolPath(), dir,
-                              {"import", synth_->product, "-o", "P", "--aux-dir", synth_->dir});
+                              {"import", synth().product, "-o", "P", "--aux-dir", synth().dir});
   ASSERT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(plain.err.find('\r'), std::string::npos);
   EXPECT_EQ(plain.err.find('\033'), std::string::npos);
-  EXPECT_NE(plain.err.find("\nExtracting data 0 %\n"), std::string::npos) << plain.err;
-  EXPECT_NE(plain.err.find("\nDone 100 %\n"), std::string::npos) << plain.err;
+  EXPECT_THAT(plain.err, HasSubstr("\nExtracting data 0 %\n"));
+  EXPECT_THAT(plain.err, HasSubstr("\nDone 100 %\n"));
 }
 
 // Ctrl-C withdraws the run the way a host does: the run stops at its next
 // progress step with its own error records, and the command line says so.
 TEST_F(CommandLineRuns, CtrlCStopsTheRunThroughTheWithdrawal) {
   // Enough lines that the run is still extracting when the signal comes.
-  const synth_test::SynthRun big = synth_test::run_synth("--size small");
-  ASSERT_EQ(big.exit_code, 0);
+  const synth_test::SynthRun& big = scene("--size small");
   const std::string dir = folder("interrupted");
   const std::string script =
       "import signal, subprocess, sys\n"
@@ -287,16 +272,15 @@ TEST_F(CommandLineRuns, CtrlCStopsTheRunThroughTheWithdrawal) {
       vlr_test::RunProgram({"/usr/bin/python3", "-c", script, dir, vlr_test::ToolPath(), "import",
                             big.product, "-o", "R", "--aux-dir", big.dir},
                            kNoHost, true);
-  synth_test::remove_run(big);
   EXPECT_EQ(r.status, 130) << r.err;
-  EXPECT_NE(r.err.find("stopped by Ctrl-C (error 326400"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("Done 100 %"), std::string::npos) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("stopped by Ctrl-C (error 326400"));
+  EXPECT_THAT(r.err, Not(HasSubstr("Done 100 %")));
   // The run's own records of the withdrawal, kept beside the output; no list
   // file, since the import never completed.
-  EXPECT_NE(ReadFile(dir + "R.log").find("[ERROR ID : 326400]"), std::string::npos);
+  EXPECT_THAT(ReadFile(dir + "R.log"), HasSubstr("[ERROR ID : 326400]"));
   EXPECT_FALSE(Exists(dir + "R"));
   for (const std::string& name : vlr_test::FolderNames(dir))
-    EXPECT_EQ(name.find(".import_wss-run-"), std::string::npos) << name;
+    EXPECT_THAT(name, Not(HasSubstr(".import_wss-run-")));
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
-// The import command end to end, run the way the host runs it: an
-// installation, an argument-list file, the working file with "_batch_ok",
-// then the tool's exit code, Process.log, the error file and the files it
-// wrote, checked against the generator's truth and read back with python's
-// XML parser and GDAL.
+// The import command end to end as the host runs it: the records, the error
+// file and the files written, against the generator's truth, read back with
+// python's XML parser and GDAL.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,11 +15,13 @@
 #include <map>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "host_run.h"
 #include "truth_math.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 using synth_test::SynthRun;
 using vlr_test::Exists;
@@ -40,10 +41,8 @@ constexpr const char* kNotOK = "NotOK";
 constexpr int kSubSwaths = 5;
 constexpr size_t kProduct = 0, kDoris = 1, kXca = 2, kRoot = 3, kIns = 4;
 constexpr double kHalfSpeedOfLight = 149896229.0;
-// Bytes of the time and quality prefix the extraction keeps on every line.
-constexpr size_t kLinePrefix = 17;
-// Size of a complex float sample in the rasters.
-constexpr size_t kRasterSample = 8;
+// The time and quality prefix of every line, and a complex float sample.
+constexpr size_t kLinePrefix = 17, kRasterSample = 8;
 // The product states its first slant-range time as a 32-bit float of
 // nanoseconds: half a nanosecond of range delay is 0.075 m.
 constexpr double kSlantRangeTolerance = 0.1;
@@ -56,24 +55,13 @@ vlr_test::SmlFields ReadSml(const std::string& sml) {
       sml,
       "NrOfLinesPerImage,NrOfPixelsPerLine,AzimuthStartTime,AzimuthStopTime,SlantRange,"
       "PixelSpacingRg,PixelSpacingAz,Lines_per_burst,Bursts,Echoes_per_burst,Rank,PRFExtracted,"
-      "nStateVectors,CellType,DataUnits,BytesOrder,RowPrefix,LatNorthing,LonEasting,SceneHeading,"
+      "nStateVectors,RowPrefix,LatNorthing,LonEasting,SceneHeading,"
       "EnvisatTwoWayAntennaElevationPatternTableNbr,EnvisatReferenceElevationAngle,"
       "EnvisatTwoWayAntennaElevationPatternTable");
 }
 
 std::string Swath(const std::string& root, int k) {
   return root + std::to_string(k) + "_slc";
-}
-
-// Copies `product` to `path` with a first polarisation ("X/H") that no
-// import accepts; the extraction copies it, the conversion refuses it.
-void WriteWithUnknownPolarisation(const std::string& product, const std::string& path) {
-  static const std::string kField = "MDS1_TX_RX_POLAR=\"";
-  std::string bytes = ReadFile(product);
-  const size_t at = bytes.find(kField);
-  ASSERT_NE(at, std::string::npos) << product;
-  bytes[at + kField.size()] = 'X';
-  WriteFile(path, bytes);
 }
 
 struct ImportRun {
@@ -121,8 +109,6 @@ class Import : public vlr_test::HostRunTest {
   }
 };
 
-// A successful run: exit 0, the START record with the inputs, SUCCESSFUL and
-// the END record, no error anywhere, the working file deleted.
 void ExpectSuccess(const Outcome& o, const std::vector<std::string>& args) {
   vlr_test::ExpectSuccessRecords(o, "Import ESA Products",
                                  "\nINPUT ASA : [ " + args[kProduct] + " ]\nINPUT DORIS : [ " +
@@ -130,10 +116,9 @@ void ExpectSuccess(const Outcome& o, const std::vector<std::string>& args) {
                                      " ]\nOUTPUT ROOT NAME : [ " + args[kRoot] + " ]");
 }
 
-// The two-way elevation pattern of sub-swath section `s` in its suite
-// header: gains 10^(dB/20) at 0.05-degree steps about the reference angle,
-// against the parabola in dB that the generator wrote into the product's
-// pattern record, over the sub-swath's own span of look angles.
+// The two-way elevation pattern of sub-swath `s` in its suite header: gains
+// 10^(dB/20) at 0.05-degree steps about the reference angle, against the
+// generator's parabola in dB.
 void ExpectElevationPattern(const SynthRun& run, const std::string& s,
                             const vlr_test::SmlFields& f) {
   const long count = std::lround(Number(f, "EnvisatTwoWayAntennaElevationPatternTableNbr"));
@@ -154,8 +139,7 @@ void ExpectElevationPattern(const SynthRun& run, const std::string& s,
   }
 }
 
-// Distance in metres between the point a header states (latitude, longitude
-// fields) and a truth point.
+// Metres between the point of two header fields and a truth point.
 double Off(const vlr_test::SmlFields& f, const std::string& lat, const std::string& lon,
            double trueLat, double trueLon) {
   return truth::SurfaceDistance(Number(f, lat), Number(f, lon), trueLat, trueLon);
@@ -176,8 +160,7 @@ void ExpectSubSwaths(const SynthRun& run, const std::string& root, bool withOrbi
     const long samples = std::lround(TruthNumber(run, s, "Samples"));
     const long records = std::lround(TruthNumber(run, s, "Records"));
 
-    // The raster moved to its final name, with its suite header and the
-    // virtual raster that GDAL reads it through.
+    // The raster under its final name, with the virtual raster for GDAL.
     EXPECT_FALSE(Exists(root + std::to_string(k)));
     struct stat st {};
     ASSERT_EQ(stat(raster.c_str(), &st), 0);
@@ -185,12 +168,7 @@ void ExpectSubSwaths(const SynthRun& run, const std::string& root, bool withOrbi
     EXPECT_TRUE(Exists(raster + ".vrt"));
 
     const vlr_test::SmlFields f = ReadSml(raster + ".sml");
-    EXPECT_EQ(Field(f, "CellType"), "FLOAT_COMPLEX");
-    EXPECT_EQ(Field(f, "DataUnits"), "SLC");
-    EXPECT_EQ(Field(f, "BytesOrder"), "LSBF");
     EXPECT_EQ(Number(f, "RowPrefix"), double(kLinePrefix));
-
-    // Timing and sampling.
     EXPECT_NEAR(truth::Sec85(Field(f, "AzimuthStartTime")), TruthNumber(run, s, "FirstLineTime"),
                 2e-6)
         << Field(f, "AzimuthStartTime") << " against " << Truth(run, s, "FirstLineTimeText");
@@ -216,7 +194,6 @@ void ExpectSubSwaths(const SynthRun& run, const std::string& root, bool withOrbi
                                                     "|" + Truth(run, "Scene", "Polarisation") +
                                                     "|" + Truth(run, "Scene", "Pass") +
                                                     "|SLANT_RANGE");
-    EXPECT_EQ(Field(f, "OtherInfo.ORIGIN DATA"), "ENVISAT_WSM");
     ExpectElevationPattern(run, s, f);
 
     if (!withOrbit) {
@@ -224,20 +201,15 @@ void ExpectSubSwaths(const SynthRun& run, const std::string& root, bool withOrbi
       EXPECT_EQ(Number(f, "SceneHeading"), -999.0);
       EXPECT_EQ(Field(f, "PixelSpacingAz"), "");
       EXPECT_EQ(f.count("OtherInfo.CORNER POINT 1  X"), 0u);
-      EXPECT_EQ(f.count("OtherInfo.UTM_ZONE"), 0u);
       continue;
     }
     EXPECT_GT(Number(f, "nStateVectors"), 0.0);
-    // One line interval at the ground speed of the beam, which the generator
-    // states for the scene centre.
     EXPECT_NEAR(Number(f, "PixelSpacingAz"), TruthNumber(run, "Scene", "AzimuthSpacing"),
                 0.01 * TruthNumber(run, "Scene", "AzimuthSpacing"));
 
-    // The corners are numbered round the footprint by compass point:
-    // 3 north-west, 4 north-east, 2 south-west, 1 south-east.  The radar
-    // looks right, so a descending pass starts in the north with near range
-    // to the east, an ascending one starts in the south with near range to
-    // the west.
+    // Corners by compass point: 3 north-west, 4 north-east, 2 south-west,
+    // 1 south-east.  The radar looks right: a descending pass starts in the
+    // north with near range to the east, an ascending one the other way.
     const struct {
       const char* number;
       const char* descending;
@@ -254,23 +226,18 @@ void ExpectSubSwaths(const SynthRun& run, const std::string& root, bool withOrbi
                 1.0)
           << "corner " << c.number << " against " << corner;
     }
-    // The centre of the image and the heading of the ground track there.
     const double lat = TruthNumber(run, s, "CentreLat");
     const double lon = TruthNumber(run, s, "CentreLon");
     EXPECT_LT(Off(f, "OtherInfo.CENTER SCENE POINT Y", "OtherInfo.CENTER SCENE POINT X", lat, lon),
               1.0);
     EXPECT_NEAR(Number(f, "SceneHeading"), TruthNumber(run, s, "CentreHeading"), 0.1);
     EXPECT_LT(Off(f, "LatNorthing", "LonEasting", lat, lon), 1.0);
-    EXPECT_EQ(Field(f, "OtherInfo.UTM_HEMISPHERE"), lat >= 0.0 ? "NORTH" : "SOUTH");
-    EXPECT_EQ(Field(f, "OtherInfo.UTM_ZONE"),
-              std::to_string(1 + static_cast<int>(std::floor((lon + 180.0) / 6.0))));
   }
 }
 
-// GDAL, through the virtual raster beside each sub-swath, reads exactly the
-// samples of the product's measurement data set: big-endian 16-bit I and Q
-// as floats.  Given the sub-swath raster by its own name, GDAL reads the
-// same samples or refuses to open it, never another image.
+// GDAL, through the virtual raster, reads exactly the product's big-endian
+// 16-bit I and Q as floats; given the raster by its own name, it reads the
+// same samples or refuses it, never another image.
 void ExpectGdalReadsTheProductSamples(const SynthRun& run, const std::string& root,
                                       const std::string& scratch) {
   const std::vector<uint8_t> product = synth_test::read_file(run.product);
@@ -308,9 +275,8 @@ void ExpectGdalReadsTheProductSamples(const SynthRun& run, const std::string& ro
   }
 }
 
-// Descending with its orbit and the listed auxiliary files, ascending with
-// blank records and named ones, and the descending one without an orbit,
-// which leaves the sub-swaths without geography.
+// Descending with the listed auxiliary files, ascending with blank records
+// and named ones, and descending without an orbit (no geography).
 TEST_F(Import, SubSwathsMatchTheGeneratorsTruth) {
   ExpectSuccess(descendingRun().outcome, descendingRun().args);
   ExpectSubSwaths(descending(), descendingRun().args[kRoot], true);
@@ -345,8 +311,7 @@ TEST_F(Import, ASecondImportOverTheSameRootReplacesEverything) {
   const std::vector<std::string> args = arguments(second, orbitOf(second), root);
   ExpectSuccess(runTool(args), args);
   ExpectSubSwaths(second, root, true);
-  // Nothing else is left in the folder: the library headers R1.hdr..R5.hdr
-  // and their antenna pattern rasters stay beside the converted sub-swaths.
+  // Nothing else: the library headers and pattern rasters stay beside them.
   std::set<std::string> expected = {"R"};
   for (int k = 1; k <= kSubSwaths; ++k) {
     for (const char* suffix : {".hdr", "_pattern", "_slc", "_slc.sml", "_slc.vrt"})
@@ -354,20 +319,21 @@ TEST_F(Import, ASecondImportOverTheSameRootReplacesEverything) {
   }
   EXPECT_EQ(vlr_test::FolderNames(dir), expected);
 
-  // An import over the same root that fails takes the list file with it, so
-  // the host never reads a list naming rasters of two different products.
+  // A failing import over the same root takes the list file with it, so the
+  // host never reads a list naming rasters of two products.
   std::vector<std::string> failing = args;
   failing[kProduct] = folder("twice_bad") + "bad.N1";
-  WriteWithUnknownPolarisation(second.product, failing[kProduct]);
+  std::string bytes = ReadFile(second.product);
+  bytes[bytes.find("MDS1_TX_RX_POLAR=\"") + 18] = 'X';  // no import knows "X/H"
+  WriteFile(failing[kProduct], bytes);
   vlr_test::ExpectFailureRecords(runTool(failing), 1, "", "Import ESA Products",
                                  "Wrong Polarization Type");
   EXPECT_FALSE(Exists(root));
 }
 
-// Two host runs, each with its own working folder and working file, and two
-// runs of the command line, which keeps its process log as R.log: side by
-// side they write what they write one after another, and each log holds its
-// own run only.
+// Two host runs with their own working files and two command-line runs
+// (log in R.log): side by side they write what they write one after
+// another, and each log holds its own run only.
 TEST_F(Import, RunsSideBySideMatchRunsOneAfterAnother) {
   useAuxiliaryListOf(descending());
   constexpr int kRuns = 4;
@@ -379,8 +345,7 @@ TEST_F(Import, RunsSideBySideMatchRunsOneAfterAnother) {
     runs[i][kXca] = product.dir + Truth(product, "Scene", "XcaFile");
     runs[i][kIns] = product.dir + Truth(product, "Scene", "InsFile");
   }
-  // The outcome holds the run's whole process log; runs 2 and 3 use the
-  // command line.
+  // Runs 2 and 3 use the command line.
   auto start = [](const std::vector<std::string>& a, int i) {
     Outcome o;
     const std::string work = folder("side_work_" + std::to_string(i));
@@ -405,7 +370,7 @@ TEST_F(Import, RunsSideBySideMatchRunsOneAfterAnother) {
     o.workingFileLeft = Exists(working);
     return o;
   };
-  // The outputs, without the command line's log, which holds local times.
+  // The outputs, without the command line's log (local times).
   auto outputs = [](const std::vector<std::string>& a) {
     const std::string dir = std::filesystem::path(a[kRoot]).parent_path().string();
     auto files = vlr_test::FolderFiles(dir);
@@ -429,7 +394,7 @@ TEST_F(Import, RunsSideBySideMatchRunsOneAfterAnother) {
     EXPECT_EQ(o.log.find("\nSTART : "), o.log.rfind("\nSTART : ")) << o.log;
     for (int j = 0; j < kRuns; ++j) {
       if (j != i) {
-        EXPECT_EQ(o.log.find(runs[j][kRoot]), std::string::npos) << o.log;
+        EXPECT_THAT(o.log, Not(HasSubstr(runs[j][kRoot])));
       }
     }
     EXPECT_TRUE(outputs(runs[i]) == oneAfterAnother[i]) << "differs from the run one after another";

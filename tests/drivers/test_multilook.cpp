@@ -4,6 +4,7 @@
 // wrote.  Sizes and positions are checked against the generator's truth and
 // its own orbit geometry; the headers are read back with python's XML
 // parser and the TIFF image with GDAL.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -22,6 +23,9 @@
 #include "host_run.h"
 #include "synth_geometry.h"
 #include "truth_math.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 using synth_test::SynthRun;
 using vlr_test::Exists;
@@ -221,13 +225,13 @@ Fields ExpectOutput(const SynthRun& run, const std::string& root, bool ground) {
   EXPECT_EQ(FileSize(output), lines * samples * static_cast<long>(kFloatBytes));
   const std::string envi = ReadFile(output + ".hdr");
   EXPECT_EQ(envi.rfind("ENVI\n", 0), 0u) << envi;
-  EXPECT_NE(envi.find("\nsamples = " + std::to_string(samples) + "\n"), std::string::npos) << envi;
-  EXPECT_NE(envi.find("\nlines = " + std::to_string(lines) + "\n"), std::string::npos) << envi;
-  EXPECT_NE(envi.find("\ndata type = 4\n"), std::string::npos) << envi;
+  EXPECT_THAT(envi, HasSubstr("\nsamples = " + std::to_string(samples) + "\n"));
+  EXPECT_THAT(envi, HasSubstr("\nlines = " + std::to_string(lines) + "\n"));
+  EXPECT_THAT(envi, HasSubstr("\ndata type = 4\n"));
   // A ground-range image states its ground spacing as it is.
   EXPECT_EQ(Field(f, "Projection"), ground ? "GROUND_RANGE" : "SLANT_RANGE");
   if (ground) {
-    EXPECT_NE(envi.find("\npixel size = {75, "), std::string::npos) << envi;
+    EXPECT_THAT(envi, HasSubstr("\npixel size = {75, "));
   }
   EXPECT_EQ(Field(f, "CellType"), "FLOAT");
   // The heading of the ground track at the centre of the scene.
@@ -310,8 +314,8 @@ void ExpectTiff(const SynthRun& run, const std::string& output) {
   EXPECT_EQ(v.width, samples);
   EXPECT_EQ(v.height, lines);
   ASSERT_FALSE(v.gcps.empty()) << "no ground control points:\n" << v.text;
-  EXPECT_NE(v.text.find("GCP Projection = "), std::string::npos) << v.text;
-  EXPECT_NE(v.text.find("WGS 84"), std::string::npos) << v.text;
+  EXPECT_THAT(v.text, HasSubstr("GCP Projection = "));
+  EXPECT_THAT(v.text, HasSubstr("WGS 84"));
 
   synth::DorisTrajectory orbit;
   std::string error;
@@ -382,7 +386,7 @@ TEST_F(MultilookCommand, OutputsMatchTheGeneratedScene) {
   EXPECT_LE(width, span + padding + spacing);
   EXPECT_FALSE(Exists(slantRun().args[kRoot] + "_pwr.tif"));
   EXPECT_FALSE(Exists(slantRun().args[kRoot] + "_pwr.tif.sml"));
-  EXPECT_EQ(slantRun().outcome.log.find("MAKE TIFF OF FILE"), std::string::npos);
+  EXPECT_THAT(slantRun().outcome.log, Not(HasSubstr("MAKE TIFF OF FILE")));
 
   // The header states the range look count of the resolution asked for, and
   // one azimuth look: one output line per input line interval.
@@ -496,9 +500,8 @@ TEST_F(MultilookCommand, TiffOpensInGdalWithControlPointsOnTheScene) {
     SCOPED_TRACE("ascending scene, DOR_POR");
     ExpectTiff(por(), porRun().args[kRoot] + "_gr");
   }
-  EXPECT_NE(groundRun().outcome.log.find("MAKE TIFF OF FILE [" + groundRun().args[kRoot] + "_gr]"),
-            std::string::npos)
-      << groundRun().outcome.log;
+  EXPECT_THAT(groundRun().outcome.log,
+              HasSubstr("MAKE TIFF OF FILE [" + groundRun().args[kRoot] + "_gr]"));
 }
 
 // The host withdraws the run (deletes "_batch_ok") while it shows a given

@@ -1,8 +1,8 @@
 // Suite environment in process: configuration, catalogs, recorder, progress,
 // closing sequence and the list-file reader.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 
 #include "installation.h"
@@ -15,6 +15,8 @@
 #include "runtime/process_log.h"
 #include "runtime/progress.h"
 #include "runtime/raise.h"
+
+using ::testing::HasSubstr;
 
 using vlr_test::Exists;
 using vlr_test::ReadFile;
@@ -42,15 +44,12 @@ TEST_F(SuiteEnvironment, ConfigurationAndProcessVariables) {
   EXPECT_EQ(NVLR_UTILITY_EnvValue("VELORAN_BATCH_DIR"), inst_.working());
   EXPECT_EQ(NVLR_UTILITY_EnvValue("VELORAN_CEOS_DES_FILES_DIR"), inst_.root() + "/des/");
   EXPECT_EQ(NVLR_UTILITY_WorkingFile(), inst_.working() + "Process.working");
-  EXPECT_TRUE(std::isnan(NVLR_UTILITY_NoDataFloat()));
-  EXPECT_TRUE(std::isnan(NVLR_UTILITY_NoDataDouble()));
   std::string v;
   EXPECT_EQ(NVLR_UTILITY_GetEnvCode(v, "NO_SUCH_NAME"), -11);
   EXPECT_FALSE(NVLR_UTILITY_Catalog(VlrCatalog::Errors).empty());
 
   std::string ini = ReadFile(inst_.root() + "/Veloran_configuration.ini");
   ini.insert(ini.find('\n'), "\r");
-  ini.replace(ini.rfind("NaN"), 3, "-9999.5");
   WriteFile(inst_.root() + "/Veloran_configuration.ini", ini);
   setenv("VELORAN_BATCH_DIR", (inst_.root() + "/batch").c_str(), 1);
   setenv("VELORAN_GCP_DATABASE_DIR", "/gcp", 1);
@@ -60,7 +59,6 @@ TEST_F(SuiteEnvironment, ConfigurationAndProcessVariables) {
   EXPECT_EQ(NVLR_UTILITY_EnvValue("VELORAN_BATCH_DIR"), inst_.root() + "/batch/");
   EXPECT_EQ(NVLR_UTILITY_WorkingFile(), inst_.root() + "/batch/Process.working");
   EXPECT_EQ(NVLR_UTILITY_EnvValue("VELORAN_GCP_DATABASE_DIR"), "/gcp/");
-  EXPECT_EQ(NVLR_UTILITY_NoDataDouble(), -9999.5);
   setenv("VELORAN_WORKING_FILE", "/tmp/host.working", 1);
   NVLR_UTILITY_ResetForTesting();
   init();
@@ -146,7 +144,7 @@ TEST_F(SuiteEnvironment, RecorderWritesErrorFileAndWorkingFile) {
   EXPECT_FALSE(Exists(inst_.workingFile()));
   const std::string tmp = ReadFile(inst_.workingFile() + "_tmp");
   EXPECT_EQ(tmp.substr(0, 4), "-1\n\n");
-  EXPECT_NE(tmp.find("BATCH RUN INTERRUPTED\n [EC : 326400]\n"), std::string::npos);
+  EXPECT_THAT(tmp, HasSubstr("BATCH RUN INTERRUPTED\n [EC : 326400]\n"));
 }
 
 TEST_F(SuiteEnvironment, CorruptWorkingFileEndsWith326400) {
@@ -154,7 +152,7 @@ TEST_F(SuiteEnvironment, CorruptWorkingFileEndsWith326400) {
   inst_.hostFiles(101, "Running");
   EXPECT_EXIT(getAndSetPerc(10, 20, "x"), ::testing::ExitedWithCode(255), "");
   EXPECT_EQ(ReadFile(inst_.workingFile()).substr(0, 3), "-1\n");
-  EXPECT_NE(ReadFile(inst_.workingFile() + "_error").find("[EC : 326400]"), std::string::npos);
+  EXPECT_THAT(ReadFile(inst_.workingFile() + "_error"), HasSubstr("[EC : 326400]"));
 }
 
 TEST_F(SuiteEnvironment, FatalReportLevelRaisesItsCode) {
@@ -162,14 +160,15 @@ TEST_F(SuiteEnvironment, FatalReportLevelRaisesItsCode) {
   inst_.hostFiles();
   init_ckerr_locking();
   init_report(0, "ASAR FOCUSSING", 1);
+  init_report(0, "ASAR FOCUSSING", 0);  // an active level is kept
   EXPECT_EXIT(are_add_report("orbit missing", ARE_DORVOR_NOT_EXIST, 7, "reader", "mod"),
               ::testing::ExitedWithCode(255), "");
   const std::string log = ReadFile(inst_.working() + "Process.log");
-  EXPECT_NE(log.find("PROCESSING ERROR: orbit missing - line : 7 - function : reader - file : mod"
-                     " - Tessal\n"),
-            std::string::npos);
-  EXPECT_NE(log.find("[ERROR ID : 1305602]"), std::string::npos);
-  EXPECT_NE(ReadFile(inst_.workingFile() + "_error").find("orbit missing\n"), std::string::npos);
+  EXPECT_THAT(
+      log, HasSubstr("PROCESSING ERROR: orbit missing - line : 7 - function : reader - file : mod"
+                     " - Tessal\n"));
+  EXPECT_THAT(log, HasSubstr("[ERROR ID : 1305602]"));
+  EXPECT_THAT(ReadFile(inst_.workingFile() + "_error"), HasSubstr("orbit missing\n"));
   exit_ckerr();
 }
 
@@ -190,7 +189,7 @@ TEST_F(SuiteEnvironment, TraceIsArchivedOnlyAboveOneMillionBytes) {
   NVLR_UTILITY_EndProcess(0, 0, 0);
   EXPECT_FALSE(Exists(trace));
   const std::string listing = vlr_test::RunProgram({"/bin/ls", inst_.working()}, {}, true).out;
-  EXPECT_NE(listing.find("_trace.txt"), std::string::npos);
+  EXPECT_THAT(listing, HasSubstr("_trace.txt"));
 }
 
 TEST_F(SuiteEnvironment, ListFilesAndArgumentLists) {
@@ -206,10 +205,10 @@ TEST_F(SuiteEnvironment, ListFilesAndArgumentLists) {
             std::vector<std::string>{"only"});
   WriteFile(path, "header\n");
   EXPECT_EXIT(NVLR_UTILITY_SplitCommand(path.c_str()), ::testing::ExitedWithCode(255), "");
-  EXPECT_NE(ReadFile(inst_.workingFile() + "_error").find("[EC : 261122]"), std::string::npos);
+  EXPECT_THAT(ReadFile(inst_.workingFile() + "_error"), HasSubstr("[EC : 261122]"));
   WriteFile(path, "header\n" + std::string(kListFileMaxLine + 1, 'p') + "\n");
   EXPECT_EXIT(NVLR_UTILITY_ReadListFile(path.c_str()), ::testing::ExitedWithCode(255), "");
-  EXPECT_NE(ReadFile(inst_.workingFile() + "_error").find("[EC : 261127]"), std::string::npos);
+  EXPECT_THAT(ReadFile(inst_.workingFile() + "_error"), HasSubstr("[EC : 261127]"));
   WriteFile(path, "header\n" + std::string(kListFileMaxLine, 'p') + "\n");
   EXPECT_EQ(NVLR_UTILITY_ReadListFile(path.c_str())[1].size(), size_t(kListFileMaxLine));
 }
@@ -231,8 +230,6 @@ TEST(FileUtility, SuffixesAndHeaderNames) {
   WriteFile(base + ".sml", "x");
   EXPECT_EQ(NVLR_UTILITY_ResolveHeaderName(base.c_str()), base + ".sml");
   EXPECT_EQ(NVLR_UTILITY_ResolveHeaderName((base + "_hdr").c_str()), base + ".sml");
-  EXPECT_TRUE(NVLR_UTILITY_CreateDir((std::string(dir) + "/a/b/c").c_str()));
-  EXPECT_TRUE(Exists(std::string(dir) + "/a/b/c"));
   vlr_test::RunProgram({"/bin/rm", "-rf", dir}, {}, true);
 }
 

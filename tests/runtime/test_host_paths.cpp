@@ -1,6 +1,7 @@
 // Run-time paths whose results the host reads: warning records, the progress
 // percent, the operator's interruption, failed copies, the delete helper, the
-// end of a run whose working file stays, and raises inside a raise.
+// end of a run whose working file stays.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,9 @@
 #include "runtime/process_log.h"
 #include "runtime/progress.h"
 #include "runtime/raise.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 using vlr_test::Exists;
 using vlr_test::MaskLocalTimes;
@@ -75,21 +79,16 @@ TEST_F(TracedHostPaths, WarningsAreRecordedAndProcessingGoesOn) {
       ::testing::ExitedWithCode(0), "");
   const std::string text =
       "A raster file was closed before all its lines were written; the missing lines hold no data";
-  EXPECT_NE(log().find("\n\nWARNING : [ERROR ID : 130561] PROCESSING WARNING [" + text +
-                       "]\n  /data/R1_slc \n\n"),
-            std::string::npos)
-      << log();
-  EXPECT_NE(log().find("\n\nWARNING : [ERROR ID : 130565] PROCESSING WARNING [GENERIC ERROR WRONG "
-                       "CODE]\n   \n\n"),
-            std::string::npos)
-      << log();
-  EXPECT_NE(trace().find("\nWARNING : PROCESSING WARNING [" + text +
-                         "] (/data/R1_slc) \n  Import ESA Products   " + kId +
-                         "\n    FILE=vlr_raster   LINE=77  (errno = 0)"),
-            std::string::npos)
-      << trace();
+  EXPECT_THAT(log(), HasSubstr("\n\nWARNING : [ERROR ID : 130561] PROCESSING WARNING [" + text +
+                               "]\n  /data/R1_slc \n\n"));
+  EXPECT_THAT(log(),
+              HasSubstr("\n\nWARNING : [ERROR ID : 130565] PROCESSING WARNING [GENERIC ERROR WRONG "
+                        "CODE]\n   \n\n"));
+  EXPECT_THAT(trace(), HasSubstr("\nWARNING : PROCESSING WARNING [" + text +
+                                 "] (/data/R1_slc) \n  Import ESA Products   " + kId +
+                                 "\n    FILE=vlr_raster   LINE=77  (errno = 0)"));
   // A warning is no error: the host's files keep their state.
-  EXPECT_EQ(log().find("[ERROR ID : 130561]\n"), std::string::npos);
+  EXPECT_THAT(log(), Not(HasSubstr("[ERROR ID : 130561]\n")));
   EXPECT_EQ(working(), "12\nExtracting\n");
   EXPECT_FALSE(Exists(inst_.workingFile() + "_error"));
 }
@@ -104,10 +103,9 @@ TEST_F(TracedHostPaths, ProgressCreatesAMissingWorkingFile) {
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(working(), "42\n\n");
-  EXPECT_NE(trace().find("getAndSetPerc - Not found the file : " + inst_.workingFile() + "\n"),
-            std::string::npos)
-      << trace();
-  EXPECT_NE(trace().find(" attempt create : 1"), std::string::npos) << trace();
+  EXPECT_THAT(trace(),
+              HasSubstr("getAndSetPerc - Not found the file : " + inst_.workingFile() + "\n"));
+  EXPECT_THAT(trace(), HasSubstr(" attempt create : 1"));
 }
 
 TEST_F(HostPaths, PercentWrittenForTheHostStaysWithinZeroTo99) {
@@ -167,11 +165,10 @@ TEST_F(HostPaths, OperatorInterruptsThroughTheProgressBar) {
   const std::string lines = "BATCH RUN INTERRUPTED\n [EC : 326400]\n" + path + "\n" + kErrorTail;
   EXPECT_EQ(working(), "-1\nExtracting\n" + lines);
   EXPECT_EQ(errorFile(), "-1\n" + lines);
-  EXPECT_NE(log().find("\n\n" + kId + " [ERROR ID : 326400]\n  BATCH RUN INTERRUPTED []\n  " +
-                       path + " \n\n"),
-            std::string::npos)
-      << log();
-  EXPECT_NE(log().find("\nEND :  Extracting  -  "), std::string::npos) << log();
+  EXPECT_THAT(log(),
+              HasSubstr("\n\n" + kId + " [ERROR ID : 326400]\n  BATCH RUN INTERRUPTED []\n  " +
+                        path + " \n\n"));
+  EXPECT_THAT(log(), HasSubstr("\nEND :  Extracting  -  "));
 }
 
 TEST_F(HostPaths, FailedCopyRaises261123) {
@@ -196,12 +193,11 @@ TEST_F(HostPaths, FailedCopyRaises261123) {
     const std::string head =
         "-1\nFILE ERROR\nA file copy failed; check disk space and permissions [EC : 261123]\n";
     EXPECT_EQ(errorFile().substr(0, head.size()), head);
-    EXPECT_NE(log().find("\n\n" + kId +
-                         " [ERROR ID : 261123]\n  FILE ERROR [A file copy failed; check disk "
-                         "space and permissions]\n  " +
-                         c.source + " -> " + c.destination + " \n\n"),
-              std::string::npos)
-        << log();
+    EXPECT_THAT(log(),
+                HasSubstr("\n\n" + kId +
+                          " [ERROR ID : 261123]\n  FILE ERROR [A file copy failed; check disk "
+                          "space and permissions]\n  " +
+                          c.source + " -> " + c.destination + " \n\n"));
   }
 }
 
@@ -251,22 +247,11 @@ TEST_F(HostPaths, UndeletableWorkingFileFailsTheRunWithoutSuccess) {
                                "\n\n<TIME>\n\nERROR :\n   \n\n" + "\n" + kStars +
                                "\nEND :  Import ESA Products  -  <TIME>\n" + kStars + "\n\n";
   EXPECT_EQ(MaskLocalTimes(log()), expected);
-  EXPECT_EQ(log().find("SUCCESSFUL"), std::string::npos);
+  EXPECT_THAT(log(), Not(HasSubstr("SUCCESSFUL")));
   EXPECT_EQ(errorFile(), "-1\nFILE ERROR\n [EC : 261120]\n" + path + "\n" + kErrorTail);
   // The working file itself cannot take the error lines; they go beside it.
   EXPECT_EQ(ReadFile(path + "_tmp"),
             "-1\n\nFILE ERROR\n [EC : 261120]\n" + path + "\n" + kErrorTail);
-}
-
-void raiseAgain(int) {
-  NVLR_UTILITY_RaiseError(7, "hook", 1, nullptr);
-}
-
-TEST_F(HostPaths, RaiseInsideTheRaiseKeepsTheFirstCode) {
-  init();
-  inst_.hostFiles();
-  NVLR_UTILITY_SetErrorHook(raiseAgain);
-  EXPECT_EXIT(NVLR_UTILITY_RaiseError(4, "first", 1, nullptr), ::testing::ExitedWithCode(4), "");
 }
 
 }  // namespace

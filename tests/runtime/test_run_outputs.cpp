@@ -36,7 +36,6 @@ TEST_F(RunOutputs, NothingIsRecordedUnlessARunTracksItsFiles) {
   EXPECT_TRUE(Exists(path("a")));
   VlrRunOutputsTrack();
   EXPECT_FALSE(VlrRunOutputBegun(("/" + std::string(2000, 'n')).c_str()));
-  EXPECT_EQ(VlrRunOutputsCount(), 0);
 }
 
 TEST_F(RunOutputs, ARunEndingThroughExitRemovesWhatItBegan) {

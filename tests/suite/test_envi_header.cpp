@@ -1,6 +1,8 @@
 // The ENVI header and the GDAL virtual raster beside a product, checked by
 // reading the product with GDAL and comparing every sample with the values
 // the test wrote, and by GDAL's reading of the map information.
+#include <gmock/gmock.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +13,8 @@
 #include "suite/description_header.h"
 #include "suite/envi_header.h"
 #include "suite_fixture.h"
+
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -115,8 +119,8 @@ TEST_F(EnviHeaderTest, GdalReadsEveryProductRightOrNotAtAll) {
   CDescriptionHeader slc = raster(4, 3, "FLOAT_COMPLEX", 17, 0, "MSBF");
   NVLR_UTILITY_WriteEnviHeader(slc, work("slc_hdr").c_str());
   const std::string info = gdal({"/usr/bin/gdalinfo", work("slc.vrt")});
-  EXPECT_NE(info.find("Size is 3, 4"), std::string::npos) << info;
-  EXPECT_NE(info.find("Type=CFloat32"), std::string::npos) << info;
+  EXPECT_THAT(info, HasSubstr("Size is 3, 4"));
+  EXPECT_THAT(info, HasSubstr("Type=CFloat32"));
   EXPECT_EQ(gdalSamples(work("slc.vrt")), want);
   EXPECT_FALSE(vlr_test::Exists(work("slc.hdr")));
   EXPECT_NE(vlr_test::RunProgram({"/usr/bin/gdalinfo", work("slc")}, {}, true).status, 0);
@@ -141,8 +145,8 @@ TEST_F(EnviHeaderTest, GdalReadsEveryProductRightOrNotAtAll) {
   NVLR_UTILITY_WriteEnviHeader(pwr, work("pwr.sml").c_str());
   EXPECT_FALSE(vlr_test::Exists(work("pwr.vrt")));
   const std::string pwrInfo = gdal({"/usr/bin/gdalinfo", work("pwr")});
-  EXPECT_NE(pwrInfo.find("Type=Float32"), std::string::npos) << pwrInfo;
-  EXPECT_NE(pwrInfo.find("NoData Value=-9999"), std::string::npos) << pwrInfo;
+  EXPECT_THAT(pwrInfo, HasSubstr("Type=Float32"));
+  EXPECT_THAT(pwrInfo, HasSubstr("NoData Value=-9999"));
   EXPECT_EQ(gdalSamples(work("pwr")), want);
 }
 
@@ -166,9 +170,9 @@ TEST_F(EnviHeaderTest, GdalReadsTheMapInformation) {
     char origin[128], size[128];
     std::snprintf(origin, sizeof origin, "Origin = (%.15f,%.15f)", c.easting, c.northing);
     std::snprintf(size, sizeof size, "Pixel Size = (%.15f,%.15f)", c.spacing, -c.spacing);
-    EXPECT_NE(info.find(origin), std::string::npos) << info;
-    EXPECT_NE(info.find(size), std::string::npos) << info;
-    EXPECT_NE(info.find(c.expectedCrs), std::string::npos) << info;
+    EXPECT_THAT(info, HasSubstr(origin));
+    EXPECT_THAT(info, HasSubstr(size));
+    EXPECT_THAT(info, HasSubstr(c.expectedCrs));
   }
 
   // Belgian Lambert 1972: GDAL's reading of the parameters shows their order.
@@ -187,7 +191,7 @@ TEST_F(EnviHeaderTest, GdalReadsTheMapInformation) {
         "\"Latitude of 1st standard parallel\",51.1666672333333,",
         "\"Latitude of 2nd standard parallel\",49.8333339,",
         "\"Easting at false origin\",150000.013,", "\"Northing at false origin\",5400088.438,"}) {
-    EXPECT_NE(info.find(parameter), std::string::npos) << parameter << "\n" << info;
+    EXPECT_THAT(info, HasSubstr(parameter));
   }
 }
 

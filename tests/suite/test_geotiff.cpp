@@ -3,6 +3,8 @@
 // null pixels, constant and empty images, the process-log record and the
 // exported header, the host's withdrawal, and ground control points as GDAL
 // lists them.
+#include <gmock/gmock.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +18,8 @@
 #include "suite/description_header.h"
 #include "suite/raster_to_geotiff.h"
 #include "suite_fixture.h"
+
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -105,8 +109,8 @@ TEST_F(GeoTiffTest, ARampMapsAsDocumentedAndIsRecorded) {
 
   EXPECT_EQ(gdalBytes(path + ".tif"), want);
   const std::string info = run({"/usr/bin/gdalinfo", path + ".tif"}).out;
-  EXPECT_NE(info.find("Type=Byte, ColorInterp=Gray"), std::string::npos) << info;
-  EXPECT_NE(info.find("NoData Value=0"), std::string::npos) << info;
+  EXPECT_THAT(info, HasSubstr("Type=Byte, ColorInterp=Gray"));
+  EXPECT_THAT(info, HasSubstr("NoData Value=0"));
 
   const std::string record =
       "\nMAKE TIFF OF FILE [" + path + "]     TIFF  NAME  [" + path +
@@ -114,7 +118,7 @@ TEST_F(GeoTiffTest, ARampMapsAsDocumentedAndIsRecorded) {
       "Number of Pixels : 101\t\tSTATISTICS   Scale : 0.002778  ;  Exponent : 1.000000  ;  "
       "Min : 1.000000  ;  Mean : 200.500000  ;  Max : 400.000000    ;   TIFF  Saturation : "
       "10.000000  ;  Scale : 0.002778  ;  Exponent    : 1.000000\n";
-  EXPECT_NE(processLog().find(record), std::string::npos) << processLog();
+  EXPECT_THAT(processLog(), HasSubstr(record));
 
   // The exported header, beside the TIFF and without an ENVI header.
   EXPECT_TRUE(Exists(path + ".tif.sml"));
@@ -232,13 +236,13 @@ TEST_F(GeoTiffTest, GroundControlPointsLocateAnImageThatIsNotGeocoded) {
                                                     {15, 10, 10.375, 49.625}};
   NVLR_UTILITY_RasterToGeoTiff(path.c_str(), nullptr, 2.0, gcps);
   const std::string info = run({"/usr/bin/gdalinfo", path + ".tif"}).out;
-  EXPECT_NE(info.find("GCP Projection = \nGEOGCRS[\"WGS 84\""), std::string::npos) << info;
-  EXPECT_NE(info.find("ID[\"EPSG\",4326]"), std::string::npos) << info;
+  EXPECT_THAT(info, HasSubstr("GCP Projection = \nGEOGCRS[\"WGS 84\""));
+  EXPECT_THAT(info, HasSubstr("ID[\"EPSG\",4326]"));
   // Pixel centres lie half a pixel from the corner of the grid.
   for (const char* point :
        {"(0.5,0.5) -> (10,50,0)", "(29.5,0.5) -> (11,50.25,0)", "(0.5,19.5) -> (9.75,49,0)",
         "(29.5,19.5) -> (10.75,49.25,0)", "(15.5,10.5) -> (10.375,49.625,0)"}) {
-    EXPECT_NE(info.find(point), std::string::npos) << point << "\n" << info;
+    EXPECT_THAT(info, HasSubstr(point));
   }
   // A point off the earth is refused.
   const std::vector<CVlrGroundControlPoint> bad = {{0, 0, 10.0, 95.0}};

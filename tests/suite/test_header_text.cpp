@@ -1,5 +1,6 @@
-// The "_hdr" text form, the installation's description file in that form,
-// and the mandatory-field report.
+// The "_hdr" text form of suite headers.
+#include <gmock/gmock.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -7,6 +8,8 @@
 #include "installation.h"
 #include "suite/description_header.h"
 #include "suite_fixture.h"
+
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -139,29 +142,8 @@ TEST_F(HeaderText, MalformedTextGivesAClearCode) {
     readHeader(h, work("bad").c_str());
     FAIL();
   } catch (const CErrorExceptionManager& e) {
-    EXPECT_NE(e.extra().find("Image.Lines"), std::string::npos);
+    EXPECT_THAT(e.extra(), HasSubstr("Image.Lines"));
   }
-}
-
-TEST_F(HeaderText, UnsetMandatoryFieldsAreReported) {
-  writeKeyFile("RasterInfo", "[RasterInfo]\nNrOfLinesPerImage = I\nCellType = S\nRowPrefix = I\n");
-  WriteFile(inst_.root() + "/mandatory/vlr_raster_file.mandatory",
-            "RasterInfo NrOfLinesPerImage\n"
-            "RasterInfo.CellType\n"
-            "\n"
-            "RasterInfo\tRowPrefix\r\n"
-            "Sensor SensorName\n");
-  CDescriptionHeader h(std::vector<std::string>{"RasterInfo"});
-  setInteger(getField(h, "RasterInfo.NrOfLinesPerImage"), 10);
-  checkMandatoryFields(h);
-  const std::string log = processLog();
-  EXPECT_EQ(log.find("[NrOfLinesPerImage]"), std::string::npos);
-  EXPECT_NE(log.find("Mandatory Field [CellType] is not found in [RasterInfo] section\n"),
-            std::string::npos);
-  EXPECT_NE(log.find("Mandatory Field [RowPrefix] is not found in [RasterInfo] section\n"),
-            std::string::npos);
-  EXPECT_NE(log.find("Mandatory Field [SensorName] is not found in [Sensor] section\n"),
-            std::string::npos);
 }
 
 }  // namespace

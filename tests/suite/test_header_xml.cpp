@@ -1,6 +1,8 @@
 // The ".sml" header: values written and read back exactly, the file layout,
 // an independent XML parser's reading, carried-over sections, the map grid,
 // the "SOFTWARE" entry and malformed files.
+#include <gmock/gmock.h>
+
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -17,6 +19,9 @@
 #include "runtime/environment.h"
 #include "suite/description_header.h"
 #include "suite_fixture.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -242,7 +247,7 @@ TEST_F(HeaderXml, SectionsTheHeaderLacksAreCarriedOver) {
   writeXML(shapesOnly, path.c_str());
   writeXML(shapesOnly, path.c_str());
   const std::string after = ReadFile(path);
-  EXPECT_NE(after.find(otherBlock), std::string::npos);
+  EXPECT_THAT(after, HasSubstr(otherBlock));
   EXPECT_EQ(after.find("<Other>"), after.rfind("<Other>"));
 }
 
@@ -259,7 +264,7 @@ TEST_F(HeaderXml, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
     FAIL() << "a control character was written";
   } catch (const CErrorExceptionManager& e) {
     EXPECT_EQ(e.code(), 261124);
-    EXPECT_NE(e.extra().find("Other.Note"), std::string::npos);
+    EXPECT_THAT(e.extra(), HasSubstr("Other.Note"));
   }
   EXPECT_EQ(ReadFile(dir + "h.sml"), good);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);  // no temporary
@@ -313,15 +318,15 @@ TEST_F(HeaderXml, MalformedFilesGiveAClearCode) {
   CDescriptionHeader wider = header({"Shapes", "Other"});
   EXPECT_EQ(RaisedCode([&] { readHeader(wider, work("bad").c_str(), 1); }), 261122);
   EXPECT_FALSE(readHeader(wider, work("nothing").c_str()));
-  EXPECT_NE(processLog().find("File : " + work("nothing") + " Not Found"), std::string::npos);
+  EXPECT_THAT(processLog(), HasSubstr("File : " + work("nothing") + " Not Found"));
   WriteFile(work("bad.sml"), wrap("      <Count>x</Count>\n"));
   CDescriptionHeader h = header({"Shapes"});
   try {
     readHeader(h, work("bad").c_str());
     FAIL();
   } catch (const CErrorExceptionManager& e) {
-    EXPECT_NE(e.extra().find("bad.sml"), std::string::npos);
-    EXPECT_NE(e.extra().find("Shapes.Count"), std::string::npos);
+    EXPECT_THAT(e.extra(), HasSubstr("bad.sml"));
+    EXPECT_THAT(e.extra(), HasSubstr("Shapes.Count"));
   }
 }
 
@@ -355,7 +360,7 @@ TEST_F(WrittenHeader, GeocodedHeadersGetTheMapGrid) {
 
   CDescriptionHeader plain = geocodedHeader("NO");
   writeHeader(plain, work("plain.sml").c_str());
-  EXPECT_EQ(ReadFile(work("plain.sml")).find("<DEMCoordinates>"), std::string::npos);
+  EXPECT_THAT(ReadFile(work("plain.sml")), Not(HasSubstr("<DEMCoordinates>")));
 }
 
 TEST_F(WrittenHeader, TheSoftwareRowIsSetReplacedOrAppended) {

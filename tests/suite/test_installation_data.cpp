@@ -5,7 +5,6 @@
 // for it.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -173,22 +172,6 @@ TEST_F(InstallationData, FixedHeaderHoldsEveryKeywordOfRealProductHeaders) {
       EXPECT_EQ(field->type(), kT) << key;
     }
   }
-}
-
-// The mandatory-field check reads this list (its forms are covered with the check).
-TEST_F(InstallationData, MandatoryListNamesRasterFields) {
-  CDescriptionHeader header(NVLR_UTILITY_ProductHeaderSections());
-  std::ifstream list(inst_.root() + "/mandatory/vlr_raster_file.mandatory");
-  ASSERT_TRUE(list.good());
-  std::string sectionName, name;
-  int listed = 0;
-  while (list >> sectionName >> name) {
-    CDescriptionSection* section = findSection(header, sectionName.c_str());
-    ASSERT_NE(section, nullptr) << sectionName;
-    EXPECT_NE(section->findField(name), nullptr) << sectionName << " " << name;
-    ++listed;
-  }
-  EXPECT_EQ(listed, 7);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Map references of exported images: the check against the installation's
 // map list and map files, each kind of reference as GDAL reads it from the
 // GeoTIFF, and the KML overlay of geographic images.
+#include <gmock/gmock.h>
+
 #include <string>
 #include <vector>
 
@@ -9,6 +11,9 @@
 #include "suite/description_header.h"
 #include "suite/raster_to_geotiff.h"
 #include "suite_fixture.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -88,11 +93,9 @@ TEST_F(MapInfoTest, GeographicProductGetsItsReferenceGridAndOverlay) {
   // "ok" in lower case counts as geocoded.
   ASSERT_EQ(exportCode("geo", {"ok", "GEO-GLOBAL", "NORTH", "0"}), 0);
   const std::string info = gdalinfo(work("geo.tif"));
-  EXPECT_NE(info.find("ID[\"EPSG\",4326]"), std::string::npos) << info;
-  EXPECT_NE(info.find("Origin = (7.250000000000000,45.500000000000000)"), std::string::npos)
-      << info;
-  EXPECT_NE(info.find("Pixel Size = (0.500000000000000,-0.250000000000000)"), std::string::npos)
-      << info;
+  EXPECT_THAT(info, HasSubstr("ID[\"EPSG\",4326]"));
+  EXPECT_THAT(info, HasSubstr("Origin = (7.250000000000000,45.500000000000000)"));
+  EXPECT_THAT(info, HasSubstr("Pixel Size = (0.500000000000000,-0.250000000000000)"));
 
   // The overlay, read by an independent XML parser: box of 3 x 0.5 degrees
   // east and 2 x 0.25 north from the corner, centre in between.
@@ -122,8 +125,7 @@ TEST_F(MapInfoTest, UtmZonesOtherStatesAndImagesNotGeocoded) {
   for (int north = 0; north < 2; ++north) {
     ASSERT_EQ(exportCode("utm", {"OK", "UTM-GLOBAL", north ? "NORTH" : "SOUTH", "32"}), 0);
     const std::string info = gdalinfo(work("utm.tif"));
-    EXPECT_NE(info.find(north ? "ID[\"EPSG\",32632]" : "ID[\"EPSG\",32732]"), std::string::npos)
-        << info;
+    EXPECT_THAT(info, HasSubstr(north ? "ID[\"EPSG\",32632]" : "ID[\"EPSG\",32732]"));
     EXPECT_FALSE(vlr_test::Exists(work("utm.kml")));
   }
 
@@ -133,20 +135,18 @@ TEST_F(MapInfoTest, UtmZonesOtherStatesAndImagesNotGeocoded) {
   for (const char* zone : {"0", "61"}) {
     ASSERT_EQ(exportCode("other", {"OK", "UTM-GLOBAL", "NORTH", zone}), 0);
     const std::string info = gdalinfo(work("other.tif"));
-    EXPECT_NE(info.find(std::string("ENGCRS[\" | State = UTM-GLOBAL | Hemisphere = NORTH | "
-                                    "Projection = NONE | Zone = ") +
-                        zone + " | Ellipsoid = WGS84 | DatumShift = NONE\""),
-              std::string::npos)
-        << info;
-    EXPECT_NE(info.find("LENGTHUNIT[\"metre\""), std::string::npos) << info;
+    EXPECT_THAT(info, HasSubstr(std::string("ENGCRS[\" | State = UTM-GLOBAL | Hemisphere = NORTH | "
+                                            "Projection = NONE | Zone = ") +
+                                zone + " | Ellipsoid = WGS84 | DatumShift = NONE\""));
+    EXPECT_THAT(info, HasSubstr("LENGTHUNIT[\"metre\""));
   }
 
   // Not geocoded: only the citation, no grid, and the reference is not checked.
   for (const char* geocoded : {"NO", static_cast<const char*>(nullptr)}) {
     ASSERT_EQ(exportCode("plain", {geocoded, "NOWHERE", "EAST", "99"}), 0);
     const std::string info = gdalinfo(work("plain.tif"));
-    EXPECT_NE(info.find("ENGCRS[\"No Geocoded Image\""), std::string::npos) << info;
-    EXPECT_EQ(info.find("Origin ="), std::string::npos) << info;
+    EXPECT_THAT(info, HasSubstr("ENGCRS[\"No Geocoded Image\""));
+    EXPECT_THAT(info, Not(HasSubstr("Origin =")));
   }
 }
 
