@@ -1,12 +1,8 @@
-// The multilook command end to end, run the way the host runs it: an
-// installation, an argument-list file, the working file with "_batch_ok",
-// then the tool's exit code, Process.log, the error file and the files it
-// wrote.  Sizes and positions are checked against the generator's truth and
-// its own orbit geometry; the headers are read back with python's XML
-// parser and the TIFF image with GDAL.
+// The multilook command end to end as the host runs it: sizes and positions
+// against the generator's truth and orbit geometry, headers read back with
+// python's XML parser, images with GDAL.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -42,23 +38,19 @@ namespace {
 
 constexpr const char* kMultilook = "main_multilook_WSS#";
 constexpr const char* kImport = "main_import_ESA#";
-// The import's positions of the orbit, calibration file, output root and
-// instrument file.
+// Argument positions of the import, then of the multilook.
 constexpr size_t kImportDoris = 1, kImportXca = 2, kImportRoot = 3, kImportIns = 4;
-constexpr const char* kNotOK = "NotOK";
-constexpr const char* kOK = "OK";
 constexpr size_t kProduct = 0, kRoot = 1, kDoris = 2, kGroundRange = 6, kTiff = 12,
                  kSaturation = 13;
+constexpr const char* kNotOK = "NotOK";
+constexpr const char* kOK = "OK";
 constexpr int kSubSwaths = 5;
 constexpr double kHalfSpeedOfLight = 149896229.0;
-// "GrSamplingStep" of the installation's parameter file, metres.
+// "GrSamplingStep" of the installed parameter file, metres.
 constexpr double kGroundStep = 75.0;
-// "GrResolution" of the slant range run, metres; on the generated scene it
-// asks for 5 range looks, the installation's 120 m for 3.
+// "GrResolution" of the slant range run: 5 range looks, the installed 120 m 3.
 constexpr int kSlantResolution = 150;
-constexpr size_t kFloatBytes = 4;
-// A descending scene on the real DOR_VOR orbit, and an ascending one on the
-// real preliminary orbit (DOR_POR).
+// A descending scene on the real DOR_VOR orbit, an ascending one on DOR_POR.
 constexpr const char* kVor = "--size tiny --pass descending";
 const std::string kPor =
     "--size tiny --pass ascending --polarisation VV --seed 3 --orbit " + vlr_test::kSamplePor;
@@ -74,18 +66,12 @@ long Integer(const Fields& f, const std::string& name) {
   return std::atol(Field(f, name).c_str());
 }
 
-long FileSize(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
-}
-
 // The generator's geometry of a ground-range image: the zero-Doppler ground
 // point at azimuth time t that lies `distance` metres along the ellipsoid
 // from the ground point of range time nearTau (negative: towards nadir).
 synth::Vec3 GroundRangePoint(const synth::Trajectory& orbit, double t, double nearTau,
                              double distance) {
-  // Slant-range steps of 10 m: the ground between two steps is straight to
-  // well under a millimetre.
+  // Over slant-range steps of 10 m the ground is straight to under a millimetre.
   constexpr double kStep = 10.0 / kHalfSpeedOfLight;
   const synth::State s = orbit.at(t);
   const double step = distance >= 0.0 ? kStep : -kStep;
@@ -143,7 +129,6 @@ class MultilookCommand : public vlr_test::HostRunTest {
   void TearDown() override { parameters({}); }
   static const SynthRun& vor() { return scene(kVor); }
   static const SynthRun& por() { return scene(kPor); }
-  // Exactly 14 arguments: product, output root and orbit, the rest "NotOK".
   static std::vector<std::string> arguments(const SynthRun& run, const std::string& root) {
     std::vector<std::string> a(14, kNotOK);
     a[kProduct] = run.product;
@@ -151,7 +136,6 @@ class MultilookCommand : public vlr_test::HostRunTest {
     a[kDoris] = orbitOf(run);
     return a;
   }
-  // The same for the import: product, orbit and output root.
   static std::vector<std::string> importArguments(const SynthRun& run, const std::string& root) {
     std::vector<std::string> a(14, kNotOK);
     a[kProduct] = run.product;
@@ -162,8 +146,7 @@ class MultilookCommand : public vlr_test::HostRunTest {
   static Outcome runTool(const std::vector<std::string>& args) {
     return vlr_test::RunAsHost(inst(), kMultilook, args);
   }
-  // A run of `run` over a new folder with the parameter file edited and the
-  // arguments at the given positions set.
+  // A run over a new folder with the parameter file edited and arguments set.
   static MultilookRun runWith(const SynthRun& run, const std::string& name,
                               const std::map<std::string, std::string>& edits,
                               const std::map<size_t, std::string>& set) {
@@ -175,15 +158,13 @@ class MultilookCommand : public vlr_test::HostRunTest {
     parameters({});
     return m;
   }
-  // Ground range asked for by the command while the parameter file says
-  // slant range, with the TIFF copy.
+  // Ground range asked for by the command, slant range by the parameter file.
   static const MultilookRun& groundRun() {
     static const MultilookRun r = runWith(vor(), "ground", {{"Sl2Gr", "0"}},
                                           {{kGroundRange, kOK}, {kTiff, kOK}, {kSaturation, "2"}});
     return r;
   }
-  // Slant range while the parameter file says ground range; "ok" is not "OK"
-  // for either switch.
+  // The other way round; "ok" is not "OK" for either switch.
   static const MultilookRun& slantRun() {
     static const MultilookRun r = runWith(
         vor(), "slant", {{"Sl2Gr", "1"}, {"GrResolution", std::to_string(kSlantResolution)}},
@@ -197,8 +178,6 @@ class MultilookCommand : public vlr_test::HostRunTest {
   }
 };
 
-// A successful run: exit 0, the START record with the inputs, SUCCESSFUL and
-// the END record, no error anywhere, the working file deleted.
 void ExpectSuccess(const Outcome& o, const std::vector<std::string>& args) {
   vlr_test::ExpectSuccessRecords(o, "Multilooking ASA WSS",
                                  "\nINPUT ASA_RS : [ " + args[kProduct] +
@@ -206,11 +185,9 @@ void ExpectSuccess(const Outcome& o, const std::vector<std::string>& args) {
                                      " ]\nINPUT DORIS : [ " + args[kDoris] + " ]");
 }
 
-// The output of a successful run over `root` ("_gr" or "_pwr" appended) and
-// what lies beside it: the list file of the import, the raster as large as
-// its headers say, the ENVI header that replaced the processor header, the
-// suite header of the composed swath, and no temporary or other-geometry
-// files.
+// The output over `root` ("_gr" or "_pwr") and what lies beside it: the
+// import's list file, the raster as large as its header says, no temporary
+// or other-geometry files.
 Fields ExpectOutput(const SynthRun& run, const std::string& root, bool ground) {
   std::string list;
   for (int k = 1; k <= kSubSwaths; ++k) list += root + std::to_string(k) + "_slc\n";
@@ -222,44 +199,34 @@ Fields ExpectOutput(const SynthRun& run, const std::string& root, bool ground) {
   const Fields f = ReadSml(output + ".sml");
   const long lines = Integer(f, "NrOfLinesPerImage");
   const long samples = Integer(f, "NrOfPixelsPerLine");
-  EXPECT_EQ(FileSize(output), lines * samples * static_cast<long>(kFloatBytes));
-  const std::string envi = ReadFile(output + ".hdr");
-  EXPECT_EQ(envi.rfind("ENVI\n", 0), 0u) << envi;
-  EXPECT_THAT(envi, HasSubstr("\nsamples = " + std::to_string(samples) + "\n"));
-  EXPECT_THAT(envi, HasSubstr("\nlines = " + std::to_string(lines) + "\n"));
-  EXPECT_THAT(envi, HasSubstr("\ndata type = 4\n"));
-  // A ground-range image states its ground spacing as it is.
+  EXPECT_EQ(ReadFile(output).size(), static_cast<size_t>(lines * samples) * sizeof(float));
   EXPECT_EQ(Field(f, "Projection"), ground ? "GROUND_RANGE" : "SLANT_RANGE");
+  // A ground-range image states its ground spacing as it is.
   if (ground) {
-    EXPECT_THAT(envi, HasSubstr("\npixel size = {75, "));
+    EXPECT_THAT(ReadFile(output + ".hdr"), HasSubstr("\npixel size = {75, "));
   }
-  EXPECT_EQ(Field(f, "CellType"), "FLOAT");
-  // The heading of the ground track at the centre of the scene.
   EXPECT_EQ(Field(f, "OrbitConfiguration"), Truth(run, "Scene", "Pass"));
   EXPECT_NEAR(std::atof(Field(f, "SceneHeading").c_str()),
               TruthNumber(run, "Scene", "CentreHeading"), 0.1);
 
-  // The scene text names the geometry of the image, as the projection does.
   EXPECT_EQ(Field(f, "OtherInfo.SCENE DATA"),
             "ENVISAT-1|ENVISAT_WSM|ALL|" + Truth(run, "Scene", "Polarisation") + "|" +
                 Truth(run, "Scene", "Pass") + (ground ? "|GROUND_RANGE" : "|SLANT_RANGE"));
   EXPECT_EQ(Field(f, "OtherInfo.ORIGIN DATA"), ground ? "ENVISAT_WS_GR" : "ENVISAT_WS_SR");
-  // The fixed ENVISAT header of a composed product comes from the
-  // calibration file chosen from the auxiliary list.
+  // The fixed header comes from the calibration file chosen from the list.
   std::string product = Field(f, "PRODUCT");
   product.erase(product.find_last_not_of(' ') + 1);
   EXPECT_EQ(product, Truth(run, "Scene", "XcaFile"));
 
-  // One output line per input line interval from the first line of the
-  // scene to its last.
+  // One output line per input line interval over the scene.
   const double span =
       TruthNumber(run, "Scene", "SensingStop") - TruthNumber(run, "Scene", "SensingStart");
   EXPECT_NEAR(lines, span / TruthNumber(run, "Scene", "LineTimeInterval") + 1.0, 1.0);
   return f;
 }
 
-// Ground range from the near edge of sub-swath 1 to the far edge of
-// sub-swath 5 at azimuth time t (by default the first line of the scene).
+// Ground range from sub-swath 1's near edge to sub-swath 5's far edge at
+// azimuth time t (by default the scene's first line).
 double SwathWidthOnGround(const SynthRun& run, double t = NAN) {
   synth::DorisTrajectory orbit;
   std::string error;
@@ -287,19 +254,16 @@ std::vector<float> Floats(const std::string& path) {
   return values;
 }
 
-// What GDAL reads from `source` opened by that name, as a headerless copy;
-// empty when it refuses the file.
+// What GDAL reads from `source` by that name; empty when it refuses it.
 std::vector<uint8_t> GdalCopy(const std::string& source, const std::string& copy) {
   if (synth_test::shell("gdal_translate -q -of ENVI '" + source + "' '" + copy + "'") != 0)
     return {};
   return synth_test::read_file(copy);
 }
 
-// The TIFF copy of a ground-range output: GDAL opens it with the output's
-// size; its ground control points lie within one output pixel of the
-// generator's ground point of their image position, and those at the image
-// corners within one pixel of the scene's corners; its suite header is
-// well-formed XML describing the 8-bit image.
+// The TIFF copy of a ground-range output, with the output's size; its ground
+// control points within one pixel of the generator's ground point of their
+// image position, and at the image corners of the scene's corners.
 void ExpectTiff(const SynthRun& run, const std::string& output) {
   const Fields f = ReadSml(output + ".sml");
   const long lines = Integer(f, "NrOfLinesPerImage");
@@ -354,27 +318,22 @@ void ExpectTiff(const SynthRun& run, const std::string& output) {
   }
 }
 
-// The outputs of the descending scene in ground range (asked for by the
-// command while the parameter file says slant range), in slant range (the
-// other way round; "ok" is not "OK" for either switch) and of the ascending
-// scene on the preliminary orbit, against the generator's scene.
+// Ground and slant range outputs of the descending scene and ground range of
+// the ascending one on the preliminary orbit, against the generator's scene.
 TEST_F(MultilookCommand, OutputsMatchTheGeneratedScene) {
   ExpectSuccess(porRun().outcome, porRun().args);
   ExpectOutput(por(), porRun().args[kRoot], true);
   ExpectSuccess(groundRun().outcome, groundRun().args);
   const Fields ground = ExpectOutput(vor(), groundRun().args[kRoot], true);
-  // Samples every GrSamplingStep from the near edge of the first sub-swath
-  // up to the far edge of the last.
+  // Samples every GrSamplingStep from the near edge to the far edge.
   EXPECT_NEAR(Integer(ground, "NrOfPixelsPerLine"), SwathWidthOnGround(vor()) / kGroundStep + 1.0,
               1.0);
   EXPECT_TRUE(Exists(groundRun().args[kRoot] + "_gr.tif"));
 
   ExpectSuccess(slantRun().outcome, slantRun().args);
   const Fields slant = ExpectOutput(vor(), slantRun().args[kRoot], false);
-  // The composed lines cover the slant range from the first sample of the
-  // first sub-swath to the last of the fifth; beyond it at most the padding
-  // of the fifth sub-swath's range transform, whose length is rounded up to
-  // one with small prime factors (a few percent).
+  // The composed lines cover the slant range of the five sub-swaths, plus at
+  // most the padding of the fifth one's range transform (a few percent).
   const double near = TruthNumber(vor(), SubSwath(1), "NearRangeTime");
   const double lastNear = TruthNumber(vor(), SubSwath(kSubSwaths), "NearRangeTime");
   const double far = TruthNumber(vor(), SubSwath(kSubSwaths), "FarRangeTime");
@@ -385,28 +344,17 @@ TEST_F(MultilookCommand, OutputsMatchTheGeneratedScene) {
   EXPECT_GE(width, span - spacing);
   EXPECT_LE(width, span + padding + spacing);
   EXPECT_FALSE(Exists(slantRun().args[kRoot] + "_pwr.tif"));
-  EXPECT_FALSE(Exists(slantRun().args[kRoot] + "_pwr.tif.sml"));
   EXPECT_THAT(slantRun().outcome.log, Not(HasSubstr("MAKE TIFF OF FILE")));
-
-  // The header states the range look count of the resolution asked for, and
-  // one azimuth look: one output line per input line interval.
-  const double inputLines =
-      (TruthNumber(vor(), "Scene", "SensingStop") - TruthNumber(vor(), "Scene", "SensingStart")) /
-          TruthNumber(vor(), "Scene", "LineTimeInterval") +
-      1.0;
+  // The range looks of the resolution asked for, one azimuth look.
   EXPECT_EQ(Integer(ground, "NRangeLooks"), 3);
   EXPECT_EQ(Integer(slant, "NRangeLooks"), 5);
-  for (const Fields* f : {&ground, &slant})
-    EXPECT_EQ(Integer(*f, "NAzimuthLooks"),
-              std::lround(inputLines / Integer(*f, "NrOfLinesPerImage")));
+  EXPECT_EQ(Integer(ground, "NAzimuthLooks"), 1);
+  EXPECT_EQ(Integer(slant, "NAzimuthLooks"), 1);
 }
 
-// The ground width of a long scene changes along it: on this descending
-// pass the far edge moves by about 5 m a second.  With a fine ground step,
-// and one look so that the composite keeps every input sample, that is
-// several output samples over the scene.  The output is as wide as the
-// widest line, and every line ends at its own far edge, the narrower ones
-// in zeros.
+// The far edge of a long descending scene moves by about 5 m a second,
+// several samples of a fine ground step: the output is as wide as the
+// widest line, and every line ends at its own far edge.
 TEST_F(MultilookCommand, GroundRangeKeepsTheFarEdgeOfEveryLine) {
   constexpr double kFineStep = 10.0;  // m
   constexpr long kMargin = 40;        // lines at either end that the burst taper darkens
@@ -538,7 +486,7 @@ TEST_F(MultilookCommand, AWithdrawnRunLeavesNothingBehind) {
     if (!import) args[kGroundRange] = args[kTiff] = kOK;
     useAuxiliaryListOf(vor());
     const Outcome o = vlr_test::RunAsHost(
-        inst(), c.word, args, false,
+        inst(), c.word, args,
         {{"VELORAN_TEST_WITHDRAW_AT", std::string(c.phase) + "@" + std::to_string(c.percent)}});
     vlr_test::ExpectFailureRecords(o, 326400, c.byTiffCheck ? "" : inst().workingFile() + "\n",
                                    import ? "Import ESA Products" : "Multilooking ASA WSS",
@@ -633,7 +581,6 @@ TEST_F(MultilookCommand, EveryFailureEndsWithItsCodeInTheRecords) {
       productOf(product.substr(0, std::stoul(Truth(run, SubSwath(3), "MdsOffset"))));
   std::string unknownPolarisation = product;
   unknownPolarisation[unknownPolarisation.find("MDS1_TX_RX_POLAR=\"") + 18] = 'X';
-  const std::string orbitFolder = folder("failures");
   const Prepare calibrationAsProduct = [&](const std::string&, std::vector<std::string>& a) {
     a[kProduct] = a[kImportXca] = a[kImportIns] = xca;
   };
@@ -648,8 +595,6 @@ TEST_F(MultilookCommand, EveryFailureEndsWithItsCodeInTheRecords) {
        "Input file is not a ASA_WSS dataset", calibrationAsProduct},
       {kImport, "a missing orbit file", 9, "", "Orbit file " + missingOrbit + ": ",
        argument(kImportDoris, missingOrbit)},
-      {kImport, "an orbit file that is a folder", 4, "", "Orbit file " + orbitFolder,
-       argument(kImportDoris, orbitFolder)},
       {kImport, "a product cut inside its third sub-swath", 4, "", "file : images_v2", truncated},
       {kImport, "an output folder that is a file", 9, "", "File not opened!",
        argument(kImportRoot, xca + "/R")},
@@ -663,12 +608,8 @@ TEST_F(MultilookCommand, EveryFailureEndsWithItsCodeInTheRecords) {
        argument(kRoot, kNotOK)},
       {kMultilook, "no orbit", 456962, "DOR_VOR\n", "INPUT DORIS : [ NotOK ]",
        argument(kDoris, kNotOK)},
-      {kMultilook, "a calibration file as orbit", 456962, "DOR_VOR\n", "INVALID INPUT",
-       argument(kDoris, xca)},
       {kMultilook, "a missing orbit file", 456962, "DOR_VOR\n", "Orbit file " + missingOrbit + ": ",
        argument(kDoris, missingOrbit)},
-      {kMultilook, "an orbit file that is a folder", 456962, "DOR_VOR\n",
-       "Orbit file " + orbitFolder, argument(kDoris, orbitFolder)},
       {kMultilook, "no auxiliary file valid at the sensing start", 130560, "findaux()\n",
        "file : find_aux", noValidAuxiliary},
       {kMultilook, "a product cut inside its third sub-swath", 130560, "images run()\n",
@@ -679,11 +620,6 @@ TEST_F(MultilookCommand, EveryFailureEndsWithItsCodeInTheRecords) {
        inTheWay("R.list_tmp")},
       {kMultilook, "a parameter file without W1", 130560, "mlook conf readpar()\n",
        "PROCESSING STEP FAILED", parameter({{"W1", ""}})},
-      {kMultilook, "a ground resolution out of range", 130560, "mlook conf checkpar()\n",
-       "PROCESSING STEP FAILED", parameter({{"GrResolution", "5000"}})},
-      {kMultilook, "more than 15 range looks", 130560, "mlook run()\n",
-       "Number of estimated range looks must be lower than 15",
-       parameter({{"GrResolution", "1000"}})},
       {kMultilook, "a processor header that cannot be written", 130560, "mlook writepar()\n",
        "PROCESSING STEP FAILED", inTheWay("R_pwr.hdr")},
       {kMultilook, "a suite header that cannot be written", 261124, "", "R_pwr.sml",

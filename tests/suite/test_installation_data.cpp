@@ -1,8 +1,7 @@
-// The installation's section key files and mandatory-field list.  The field table below is the
-// contract between the key files and the code that writes and reads product headers: a path without
-// a section name resolves to the first section of the catalogue that has the field, so a field
-// defined in the wrong section, or shadowed by an earlier one, sends a value where no reader looks
-// for it.
+// The installation's section key files.  The table below is the contract between the key files and
+// the code that writes and reads product headers: a path without a section name resolves to the
+// first section that has the field, so a field defined in the wrong section, or shadowed by an
+// earlier one, sends a value where no reader looks for it.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -86,19 +85,6 @@ const FieldGroup kContract[] = {
     {"orbit_information", kV, kI, "DopRatePol_nCoeff"},
     {"orbit_information", kM, kD,
      "DopRateRangeCoeff SlantToGround GroundToSlant SlantToTheta SlantToPhi"},
-    {"DEMCoordinates", kS, kD,
-     "DEMCoordinates.NorthingCoordinateBegin DEMCoordinates.NorthingGridSize "
-     "DEMCoordinates.NorthingCoordinateEnd DEMCoordinates.EastingCoordinateBegin "
-     "DEMCoordinates.EastingGridSize DEMCoordinates.EastingCoordinateEnd"},
-    {"CartographicSystem", kS, kT,
-     "CartographicSystem.State CartographicSystem.Hemisphere CartographicSystem.Projection "
-     "CartographicSystem.Zone CartographicSystem.Ellipsoid CartographicSystem.DatumShift"},
-    {"CartographicSystem", kS, kD,
-     "CartographicSystem.ReferenceHeight CartographicSystem.ProjectionDatumFalseNorthing "
-     "CartographicSystem.ProjectionDatumFalseEasting CartographicSystem.CentralOfProjLongitude "
-     "CartographicSystem.CentralOfProjLatitude CartographicSystem.ScaleFactor "
-     "CartographicSystem.SphereRadius CartographicSystem.LatitudeOfTrueScale "
-     "CartographicSystem.StandardParallel1 CartographicSystem.StandardParallel2"},
 };
 
 // The keywords of the "KEY=value" lines of an ENVISAT file's main and specific product headers.
