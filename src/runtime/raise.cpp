@@ -168,15 +168,3 @@ void NVLR_UTILITY_RaiseError(int code, const char* file, int line, const char* e
   VlrTerminate(code);
 }
 
-void NVLR_UTILITY_RaiseWarning(int code, const char* file, int line, const char* extra) {
-  auto& s = suite();
-  std::string title, text;
-  NVLR_UTILITY_GetErrorTexts(s.warnings, code, title, text);
-  const char* extraText = extra ? extra : "";
-  NVLR_UTILITY_TracePrint(
-      "\nWARNING : %s [%s] (%s) \n %s   %s\n    FILE=%s   LINE=%d  (errno = %d)", title.c_str(),
-      text.c_str(), extraText, s.processLabel.c_str(), s.identification.c_str(), file ? file : "",
-      line, errno);
-  NVLR_UTILITY_LogPrint("\n\nWARNING : [ERROR ID : %d] %s [%s]\n  %s \n\n", code, title.c_str(),
-                        text.c_str(), extraText);
-}

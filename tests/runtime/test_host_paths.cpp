@@ -1,5 +1,5 @@
 // The suite environment and the run-time paths whose results the host reads:
-// configuration, catalogs, the error recorder, warning records, the progress
+// configuration, catalogs, the error recorder, the progress
 // percent, the operator's interruption, failed copies, the delete helper, the
 // closing sequence and the list-file reader.
 #include <gmock/gmock.h>
@@ -69,35 +69,6 @@ class TracedHostPaths : public HostPaths {
   TracedHostPaths() : HostPaths(/*trace=*/true) {}
 };
 using SuiteEnvironment = HostPaths;
-
-TEST_F(TracedHostPaths, WarningsAreRecordedAndProcessingGoesOn) {
-  inst_.hostFiles(12, "Extracting");
-  EXPECT_EXIT(
-      {
-        init();
-        NVLR_UTILITY_WriteStart({}, "Import ESA Products", "");
-        errno = 0;
-        NVLR_UTILITY_RaiseWarning(vlr::kCodeRasterNotComplete, "vlr_raster", 77, "/data/R1_slc");
-        // A text the warning catalog does not hold.
-        NVLR_UTILITY_RaiseWarning(2 * vlr::kGroupSize + 5, "vlr_raster", 78, nullptr);
-        std::_Exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
-  const std::string text =
-      "A raster file was closed before all its lines were written; the missing lines hold no data";
-  EXPECT_THAT(log(), HasSubstr("\n\nWARNING : [ERROR ID : 130561] PROCESSING WARNING [" + text +
-                               "]\n  /data/R1_slc \n\n"));
-  EXPECT_THAT(log(),
-              HasSubstr("\n\nWARNING : [ERROR ID : 130565] PROCESSING WARNING [GENERIC ERROR WRONG "
-                        "CODE]\n   \n\n"));
-  EXPECT_THAT(trace(), HasSubstr("\nWARNING : PROCESSING WARNING [" + text +
-                                 "] (/data/R1_slc) \n  Import ESA Products   " + kId +
-                                 "\n    FILE=vlr_raster   LINE=77  (errno = 0)"));
-  // A warning is no error: the host's files keep their state.
-  EXPECT_THAT(log(), Not(HasSubstr("[ERROR ID : 130561]\n")));
-  EXPECT_EQ(working(), "12\nExtracting\n");
-  EXPECT_FALSE(Exists(inst_.workingFile() + "_error"));
-}
 
 // A missing working file is created, with an empty message when none is given.
 TEST_F(TracedHostPaths, ProgressCreatesAMissingWorkingFile) {

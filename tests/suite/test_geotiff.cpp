@@ -26,7 +26,6 @@ namespace {
 using vlr_test::Exists;
 using vlr_test::RaisedCode;
 using vlr_test::ReadFile;
-using vlr_test::RunProgram;
 using vlr_test::WriteFile;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -62,30 +61,12 @@ class GeoTiffTest : public vlr_test::SuiteTest {
   }
 
   std::string product(const std::string& name, const Raster& r, const std::string& bytes) {
-    CDescriptionHeader h(std::vector<std::string>{"RasterInfo"});
-    setInteger(getField(h, "RasterInfo.NrOfLinesPerImage"), r.lines);
-    setInteger(getField(h, "RasterInfo.NrOfPixelsPerLine"), r.pixels);
-    setString(getField(h, "RasterInfo.CellType"), r.cellType);
-    for (const char* zero : {"HeaderOffset", "RowPrefix", "RowSuffix"}) {
-      setInteger(getField(h, zero), 0);
-    }
+    CDescriptionHeader h = raster(r.lines, r.pixels, r.cellType);
     if (r.units) setString(getField(h, "RasterInfo.DataUnits"), r.units);
     if (!std::isnan(r.nullValue)) setDouble(getField(h, "RasterInfo.NullCellValue"), r.nullValue);
     writeHeader(h, work(name + "_hdr").c_str());
     WriteFile(work(name), bytes);
     return work(name);
-  }
-
-  static vlr_test::RunResult run(const std::vector<std::string>& argv) {
-    const vlr_test::RunResult r = RunProgram(argv, {}, true);
-    EXPECT_EQ(r.status, 0) << argv[0] << "\n" << r.err;
-    return r;
-  }
-
-  // The image bytes as GDAL reads them from the TIFF.
-  std::string gdalBytes(const std::string& tiff) {
-    run({"/usr/bin/gdal_translate", "-q", "-of", "ENVI", tiff, work("read.raw")});
-    return ReadFile(work("read.raw"));
   }
 };
 
@@ -107,8 +88,8 @@ TEST_F(GeoTiffTest, ARampMapsAsDocumentedAndIsRecorded) {
   const std::string path = product("ramp", r, floats(values));
   NVLR_UTILITY_RasterToGeoTiff(path.c_str(), (path + ".tif").c_str(), 10.0);
 
-  EXPECT_EQ(gdalBytes(path + ".tif"), want);
-  const std::string info = run({"/usr/bin/gdalinfo", path + ".tif"}).out;
+  EXPECT_EQ(gdalSamples(path + ".tif"), want);
+  const std::string info = output({"/usr/bin/gdalinfo", path + ".tif"});
   EXPECT_THAT(info, HasSubstr("Type=Byte, ColorInterp=Gray"));
   EXPECT_THAT(info, HasSubstr("NoData Value=0"));
 
@@ -187,7 +168,7 @@ TEST_F(GeoTiffTest, PowerComplexAndSignedImages) {
     SCOPED_TRACE(c.name);
     const std::string path = product(c.name, c.raster, c.bytes);
     NVLR_UTILITY_RasterToGeoTiff(path.c_str(), path.c_str(), c.saturation);
-    EXPECT_EQ(gdalBytes(path + ".tif"), c.want);
+    EXPECT_EQ(gdalSamples(path + ".tif"), c.want);
   }
 }
 
@@ -222,7 +203,7 @@ TEST_F(GeoTiffTest, EmptyAndSparseImagesAndAWithdrawnRun) {
   NVLR_UTILITY_RasterToGeoTiff(sparse.c_str(), nullptr, 2.0);
   std::string want(bytes.size(), '\0');
   want[pixels + 333333] = static_cast<char>(128);
-  EXPECT_EQ(gdalBytes(sparse + ".tif"), want);
+  EXPECT_EQ(gdalSamples(sparse + ".tif"), want);
 }
 
 TEST_F(GeoTiffTest, GroundControlPointsLocateAnImageThatIsNotGeocoded) {
@@ -235,7 +216,7 @@ TEST_F(GeoTiffTest, GroundControlPointsLocateAnImageThatIsNotGeocoded) {
                                                     {29, 19, 10.75, 49.25},
                                                     {15, 10, 10.375, 49.625}};
   NVLR_UTILITY_RasterToGeoTiff(path.c_str(), nullptr, 2.0, gcps);
-  const std::string info = run({"/usr/bin/gdalinfo", path + ".tif"}).out;
+  const std::string info = output({"/usr/bin/gdalinfo", path + ".tif"});
   EXPECT_THAT(info, HasSubstr("GCP Projection = \nGEOGCRS[\"WGS 84\""));
   EXPECT_THAT(info, HasSubstr("ID[\"EPSG\",4326]"));
   // Pixel centres lie half a pixel from the corner of the grid.

@@ -333,11 +333,9 @@ TEST_F(HeaderXml, MalformedFilesGiveAClearCode) {
 class WrittenHeader : public vlr_test::SuiteTest {
  protected:
   CDescriptionHeader geocodedHeader(const char* geocoded) {
-    CDescriptionHeader h(
-        std::vector<std::string>{"RasterInfo", "RegistrationCoordinates", "DEMCoordinates"});
+    CDescriptionHeader h =
+        raster(100, 40, "FLOAT", {"RasterInfo", "RegistrationCoordinates", "DEMCoordinates"});
     setString(getField(h, "RasterInfo.GeocodedImage"), geocoded);
-    setInteger(getField(h, "RasterInfo.NrOfLinesPerImage"), 100);
-    setInteger(getField(h, "RasterInfo.NrOfPixelsPerLine"), 40);
     setDouble(getField(h, "RegistrationCoordinates.PixelSpacingLatNorth"), 0.5);
     setDouble(getField(h, "RegistrationCoordinates.PixelSpacingLonEast"), 0.25);
     setDouble(getField(h, "RegistrationCoordinates.LatNorthing"), 10.0);

@@ -19,7 +19,6 @@ namespace {
 
 using vlr_test::RaisedCode;
 using vlr_test::ReadFile;
-using vlr_test::RunProgram;
 using vlr_test::WriteFile;
 
 struct Reference {
@@ -41,14 +40,8 @@ class MapInfoTest : public vlr_test::SuiteTest {
   // A 2-line, 3-pixel FLOAT product with the given map reference, corner
   // (7.25 E, 45.5 N) and spacing 0.5 east and 0.25 north.
   std::string product(const std::string& name, const Reference& r) {
-    CDescriptionHeader h(
-        std::vector<std::string>{"RasterInfo", "RegistrationCoordinates", "CartographicSystem"});
-    setInteger(getField(h, "RasterInfo.NrOfLinesPerImage"), 2);
-    setInteger(getField(h, "RasterInfo.NrOfPixelsPerLine"), 3);
-    setString(getField(h, "RasterInfo.CellType"), "FLOAT");
-    for (const char* zero :
-         {"RasterInfo.HeaderOffset", "RasterInfo.RowPrefix", "RasterInfo.RowSuffix"})
-      setInteger(getField(h, zero), 0);
+    CDescriptionHeader h =
+        raster(2, 3, "FLOAT", {"RasterInfo", "RegistrationCoordinates", "CartographicSystem"});
     if (r.geocoded) setString(getField(h, "RasterInfo.GeocodedImage"), r.geocoded);
     setDouble(getField(h, "RegistrationCoordinates.LonEasting"), 7.25);
     setDouble(getField(h, "RegistrationCoordinates.LatNorthing"), 45.5);
@@ -72,12 +65,6 @@ class MapInfoTest : public vlr_test::SuiteTest {
     return RaisedCode([&] { NVLR_UTILITY_RasterToGeoTiff(path.c_str(), nullptr, 0.0); });
   }
 
-  static std::string gdalinfo(const std::string& path) {
-    const vlr_test::RunResult r = RunProgram({"/usr/bin/gdalinfo", path}, {}, true);
-    EXPECT_EQ(r.status, 0) << r.err;
-    return r.out;
-  }
-
   // Lets "UTM-GLOBAL" take zones 0 and 61 too, as a site may configure it.
   void allowExtraUtmZones() {
     writeKeyFile("zone", "[zone]\nzone_0 = S\nzone_32 = S\nzone_61 = S\n");
@@ -92,7 +79,7 @@ class MapInfoTest : public vlr_test::SuiteTest {
 TEST_F(MapInfoTest, GeographicProductGetsItsReferenceGridAndOverlay) {
   // "ok" in lower case counts as geocoded.
   ASSERT_EQ(exportCode("geo", {"ok", "GEO-GLOBAL", "NORTH", "0"}), 0);
-  const std::string info = gdalinfo(work("geo.tif"));
+  const std::string info = output({"/usr/bin/gdalinfo", work("geo.tif")});
   EXPECT_THAT(info, HasSubstr("ID[\"EPSG\",4326]"));
   EXPECT_THAT(info, HasSubstr("Origin = (7.250000000000000,45.500000000000000)"));
   EXPECT_THAT(info, HasSubstr("Pixel Size = (0.500000000000000,-0.250000000000000)"));
@@ -114,17 +101,15 @@ print(v('k:Icon/k:href'), v('k:color'), float(v('k:LatLonBox/k:north')),
       float(v('k:LatLonBox/k:west')), float(v('k:LookAt/k:longitude')),
       float(v('k:LookAt/k:latitude')))
 )PY");
-  const vlr_test::RunResult kml =
-      RunProgram({"/usr/bin/python3", work("kml.py"), work("geo.kml")}, {}, true);
-  EXPECT_EQ(kml.status, 0) << kml.err;
-  EXPECT_EQ(kml.out, "geo.tif ffffffff 45.5 45.0 8.75 7.25 8.0 45.25\n");
+  EXPECT_EQ(output({"/usr/bin/python3", work("kml.py"), work("geo.kml")}),
+            "geo.tif ffffffff 45.5 45.0 8.75 7.25 8.0 45.25\n");
   EXPECT_EQ(ReadFile(work("geo.kml")).find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"), 0u);
 }
 
 TEST_F(MapInfoTest, UtmZonesOtherStatesAndImagesNotGeocoded) {
   for (int north = 0; north < 2; ++north) {
     ASSERT_EQ(exportCode("utm", {"OK", "UTM-GLOBAL", north ? "NORTH" : "SOUTH", "32"}), 0);
-    const std::string info = gdalinfo(work("utm.tif"));
+    const std::string info = output({"/usr/bin/gdalinfo", work("utm.tif")});
     EXPECT_THAT(info, HasSubstr(north ? "ID[\"EPSG\",32632]" : "ID[\"EPSG\",32732]"));
     EXPECT_FALSE(vlr_test::Exists(work("utm.kml")));
   }
@@ -134,7 +119,7 @@ TEST_F(MapInfoTest, UtmZonesOtherStatesAndImagesNotGeocoded) {
   allowExtraUtmZones();
   for (const char* zone : {"0", "61"}) {
     ASSERT_EQ(exportCode("other", {"OK", "UTM-GLOBAL", "NORTH", zone}), 0);
-    const std::string info = gdalinfo(work("other.tif"));
+    const std::string info = output({"/usr/bin/gdalinfo", work("other.tif")});
     EXPECT_THAT(info, HasSubstr(std::string("ENGCRS[\" | State = UTM-GLOBAL | Hemisphere = NORTH | "
                                             "Projection = NONE | Zone = ") +
                                 zone + " | Ellipsoid = WGS84 | DatumShift = NONE\""));
@@ -144,7 +129,7 @@ TEST_F(MapInfoTest, UtmZonesOtherStatesAndImagesNotGeocoded) {
   // Not geocoded: only the citation, no grid, and the reference is not checked.
   for (const char* geocoded : {"NO", static_cast<const char*>(nullptr)}) {
     ASSERT_EQ(exportCode("plain", {geocoded, "NOWHERE", "EAST", "99"}), 0);
-    const std::string info = gdalinfo(work("plain.tif"));
+    const std::string info = output({"/usr/bin/gdalinfo", work("plain.tif")});
     EXPECT_THAT(info, HasSubstr("ENGCRS[\"No Geocoded Image\""));
     EXPECT_THAT(info, Not(HasSubstr("Origin =")));
   }

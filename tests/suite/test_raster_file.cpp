@@ -36,10 +36,7 @@ unsigned char significance(int line, int pixel, int part, int k) {
 class RasterFileTest : public vlr_test::SuiteTest {
  protected:
   CDescriptionHeader header(const Layout& l) {
-    CDescriptionHeader h(std::vector<std::string>{"RasterInfo"});
-    setInteger(getField(h, "RasterInfo.NrOfLinesPerImage"), l.lines);
-    setInteger(getField(h, "RasterInfo.NrOfPixelsPerLine"), l.pixels);
-    setString(getField(h, "RasterInfo.CellType"), l.cellType);
+    CDescriptionHeader h = raster(l.lines, l.pixels, l.cellType);
     setInteger(getField(h, "RasterInfo.HeaderOffset"), l.headerOffset);
     setInteger(getField(h, "RasterInfo.RowPrefix"), l.prefix);
     setInteger(getField(h, "RasterInfo.RowSuffix"), l.suffix);
