@@ -1,7 +1,6 @@
 // File and string utilities.
 #include "runtime/file_utility.h"
 
-#include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -19,13 +18,10 @@
 #include "runtime/process_log.h"
 #include "runtime/raise.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr const char* kModule = "vlr_generic_utility";
 constexpr size_t kFormatBuffer = 25000;
-constexpr const char* kDeleteProgram = "main_delete_file";
 
 // Header suffixes, in the order in which they are tried.
 const char* const kHeaderSuffixes[] = {"_hdr", ".sml", "_par", "_map", ".orb", "_orb_hdr"};
@@ -114,16 +110,6 @@ std::string NVLR_UTILITY_Format(const char* format, ...) {
   const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
   return n < 0 ? std::string() : std::string(buffer);
-}
-
-int NVLR_UTILITY_SpawnDeleteFile(const char* file) {
-  const std::string program = NVLR_UTILITY_EnvValue("VELORAN_EXE_DIR") + kDeleteProgram;
-  NVLR_UTILITY_TracePrint("NVLR_UTILITY_SpawnDeleteFile(%s, %s)\n", program.c_str(), file);
-  std::string arg = file ? file : "";
-  char* argv[] = {const_cast<char*>(program.c_str()), arg.data(), nullptr};
-  pid_t pid;
-  const int rc = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ);
-  return rc;
 }
 
 std::string NVLR_UTILITY_Timestamp() {

@@ -12,7 +12,6 @@ bool NVLR_UTILITY_CopyFile(const char* source, const char* destination);
 bool NVLR_UTILITY_EndsWith(const char* name, const char* suffix);
 void NVLR_UTILITY_RemoveSuffix(std::string& name, const char* suffix);
 std::string NVLR_UTILITY_Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-int NVLR_UTILITY_SpawnDeleteFile(const char* file);
 std::string NVLR_UTILITY_Timestamp();
 // Resolves a suite header name: appends "_hdr" unless a header suffix is
 // present, then falls back to the other suffixes when that file is absent.

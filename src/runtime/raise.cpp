@@ -167,4 +167,3 @@ void NVLR_UTILITY_RaiseError(int code, const char* file, int line, const char* e
   NVLR_UTILITY_ReleaseEnvironment();
   VlrTerminate(code);
 }
-

@@ -24,23 +24,11 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 using synth_test::SynthRun;
-using vlr_test::Exists;
-using vlr_test::Field;
-using vlr_test::Number;
-using vlr_test::Outcome;
-using vlr_test::ReadFile;
-using vlr_test::SubSwath;
-using vlr_test::Truth;
-using vlr_test::TruthNumber;
-using vlr_test::WriteFile;
 
+namespace vlr_test {
 namespace {
 
-constexpr const char* kImport = "main_import_ESA#";
-constexpr const char* kNotOK = "NotOK";
-constexpr int kSubSwaths = 5;
 constexpr size_t kProduct = 0, kDoris = 1, kXca = 2, kRoot = 3, kIns = 4;
-constexpr double kHalfSpeedOfLight = 149896229.0;
 // The time and quality prefix of every line, and a complex float sample.
 constexpr size_t kLinePrefix = 17, kRasterSample = 8;
 // The product states its first slant-range time as a 32-bit float of
@@ -402,3 +390,4 @@ TEST_F(Import, RunsSideBySideMatchRunsOneAfterAnother) {
 }
 
 }  // namespace
+}  // namespace vlr_test

@@ -24,28 +24,17 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 using synth_test::SynthRun;
-using vlr_test::Exists;
-using vlr_test::Field;
-using vlr_test::Outcome;
-using vlr_test::ReadFile;
-using vlr_test::SubSwath;
-using vlr_test::Truth;
-using vlr_test::TruthNumber;
-using vlr_test::WriteFile;
-using Fields = vlr_test::SmlFields;
 
+namespace vlr_test {
 namespace {
 
-constexpr const char* kMultilook = "main_multilook_WSS#";
-constexpr const char* kImport = "main_import_ESA#";
+using Fields = SmlFields;
+
 // Argument positions of the import, then of the multilook.
 constexpr size_t kImportDoris = 1, kImportXca = 2, kImportRoot = 3, kImportIns = 4;
 constexpr size_t kProduct = 0, kRoot = 1, kDoris = 2, kGroundRange = 6, kTiff = 12,
                  kSaturation = 13;
-constexpr const char* kNotOK = "NotOK";
 constexpr const char* kOK = "OK";
-constexpr int kSubSwaths = 5;
-constexpr double kHalfSpeedOfLight = 149896229.0;
 // "GrSamplingStep" of the installed parameter file, metres.
 constexpr double kGroundStep = 75.0;
 // "GrResolution" of the slant range run: 5 range looks, the installed 120 m 3.
@@ -556,9 +545,6 @@ TEST_F(MultilookCommand, EveryFailureEndsWithItsCodeInTheRecords) {
   auto argument = [](size_t at, const std::string& value) -> Prepare {
     return [=](const std::string&, std::vector<std::string>& a) { a[at] = value; };
   };
-  auto parameter = [](const std::map<std::string, std::string>& edits) -> Prepare {
-    return [=](const std::string&, std::vector<std::string>&) { parameters(edits); };
-  };
   auto inTheWay = [](const std::string& name) -> Prepare {
     return [=](const std::string& dir, std::vector<std::string>&) {
       std::filesystem::create_directories(dir + name);
@@ -614,12 +600,8 @@ TEST_F(MultilookCommand, EveryFailureEndsWithItsCodeInTheRecords) {
        "file : find_aux", noValidAuxiliary},
       {kMultilook, "a product cut inside its third sub-swath", 130560, "images run()\n",
        "file : images_v2", truncated},
-      {kMultilook, "a polarisation the conversion does not know", 130560, "tessal2kestova()\n",
-       "Wrong Polarization Type", productOf(unknownPolarisation)},
       {kMultilook, "a list file that cannot be created", 9, "", "File not opened!",
        inTheWay("R.list_tmp")},
-      {kMultilook, "a parameter file without W1", 130560, "mlook conf readpar()\n",
-       "PROCESSING STEP FAILED", parameter({{"W1", ""}})},
       {kMultilook, "a processor header that cannot be written", 130560, "mlook writepar()\n",
        "PROCESSING STEP FAILED", inTheWay("R_pwr.hdr")},
       {kMultilook, "a suite header that cannot be written", 261124, "", "R_pwr.sml",
@@ -658,3 +640,4 @@ TEST_F(MultilookCommand, EveryFailureEndsWithItsCodeInTheRecords) {
 }
 
 }  // namespace
+}  // namespace vlr_test

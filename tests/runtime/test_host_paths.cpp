@@ -1,14 +1,13 @@
 // The suite environment and the run-time paths whose results the host reads:
-// configuration, catalogs, the error recorder, the progress
-// percent, the operator's interruption, failed copies, the delete helper, the
-// closing sequence and the list-file reader.
+// configuration, catalogs, the error recorder, the progress percent, the
+// operator's interruption, failed copies, the closing sequence, the files a
+// run began and the list-file reader.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -16,7 +15,6 @@
 #include <filesystem>
 #include <limits>
 #include <string>
-#include <thread>
 
 #include "installation.h"
 #include "runtime/ckerr.h"
@@ -176,31 +174,6 @@ TEST_F(HostPaths, FailedCopyRaises261123) {
                           "space and permissions]\n  " +
                           c.source + " -> " + c.destination + " \n\n"));
   }
-}
-
-TEST_F(HostPaths, DeleteHelperRunsWithoutBeingWaitedFor) {
-  init();
-  // A folder that still holds a file cannot be removed: the helper keeps
-  // trying, and the call has to come back while it does.
-  const std::string target = inst_.working() + "held";
-  ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
-  WriteFile(target + "/inside", "x");
-  ASSERT_TRUE(Exists(inst_.root() + "/bin/main_delete_file"));
-  EXPECT_EQ(NVLR_UTILITY_SpawnDeleteFile(target.c_str()), 0);
-  EXPECT_TRUE(Exists(target));
-  std::remove((target + "/inside").c_str());
-  for (int i = 0; i < 100 && Exists(target); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_FALSE(Exists(target));
-
-  // Without the helper in the executable folder the start fails with the
-  // system's error number.
-  const std::string kept = inst_.working() + "kept.dat";
-  WriteFile(kept, "x");
-  NVLR_UTILITY_SetEnv((inst_.root() + "/keys/").c_str(), "VELORAN_EXE_DIR");
-  EXPECT_EQ(NVLR_UTILITY_SpawnDeleteFile(kept.c_str()), ENOENT);
-  EXPECT_TRUE(Exists(kept));
 }
 
 TEST_F(HostPaths, UndeletableWorkingFileFailsTheRunWithoutSuccess) {

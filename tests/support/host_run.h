@@ -23,6 +23,13 @@
 namespace vlr_test {
 
 constexpr const char* kPython = "/usr/bin/python3";
+// The host's command words, the text of an argument not given, and figures of
+// every wide-swath product.
+constexpr const char* kImport = "main_import_ESA#";
+constexpr const char* kMultilook = "main_multilook_WSS#";
+constexpr const char* kNotOK = "NotOK";
+constexpr int kSubSwaths = 5;
+constexpr double kHalfSpeedOfLight = 149896229.0;
 
 // "name=value" for the first element of each wanted name (vector elements
 // joined by '|'), and "OtherInfo.KEY=value" per OtherInfo row.
