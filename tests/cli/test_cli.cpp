@@ -211,7 +211,7 @@ struct CliCase {
   const char* name;
   bool installedCopy;  // the copy whose auxiliary list is the generator's
   std::vector<std::string> args;
-  int status;  // -1: any non-zero status
+  int status;
   std::vector<std::string> errHas;
   std::vector<std::string> outHas;
   std::vector<std::string> written;  // in the case's folder; empty: nothing at all
@@ -293,11 +293,7 @@ TEST_F(CommandLineRuns, CommandsWithDefaultsOptionsAndWrongInputs) {
     const std::string dir = folder(c.name);
     const std::string tool = c.installedCopy ? prefix() + "bin/import_wss" : vlr_test::ToolPath();
     const RunResult r = run(tool, dir, c.args);
-    if (c.status >= 0) {
-      EXPECT_EQ(r.status, c.status) << r.err;
-    } else {
-      EXPECT_GT(r.status, 0) << r.err;
-    }
+    EXPECT_EQ(r.status, c.status) << r.err;
     for (const std::string& s : c.errHas) EXPECT_THAT(r.err, HasSubstr(s));
     for (const std::string& s : c.outHas) EXPECT_THAT(r.out, HasSubstr(s));
     if (c.status == 0 && c.errHas.empty() && c.args.back() == "--quiet") {

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@ using ::testing::HasSubstr;
 namespace {
 
 using vlr_test::RaisedCode;
+using vlr_test::ReadFile;
+using vlr_test::SourceDir;
 using vlr_test::WriteFile;
 
 class HeaderText : public vlr_test::SuiteTest {
@@ -223,6 +227,67 @@ TEST_F(DescriptionModel, PathsFindTheSectionOrTheFirstField) {
   EXPECT_EQ(findSection(header, "Alpha")->fieldCount(), 8);
   EXPECT_EQ(findSection(header, "Alpha")->findField("NotMine"), nullptr);
   EXPECT_EQ(getField(header, "Scale")->type(), CVLR_FieldType::Double);
+}
+
+// The installation's section key files: each defines its section, and the fixed header holds every
+// keyword of real ENVISAT product headers.
+constexpr CVLR_FieldShape kS = CVLR_FieldShape::Scalar;
+constexpr CVLR_FieldType kT = CVLR_FieldType::String;
+
+// The keywords of the "KEY=value" lines of an ENVISAT file's main and specific product headers.
+std::set<std::string> productHeaderKeywords(const std::string& path) {
+  constexpr size_t kMphSize = 1247;
+  const std::string text = ReadFile(path);
+  const size_t sphSizeAt = text.find("SPH_SIZE=");
+  if (text.size() < kMphSize || sphSizeAt == std::string::npos) return {};
+  const size_t sphSize = std::stoul(text.substr(sphSizeAt + 9, 11));
+  std::istringstream lines(text.substr(0, std::min(text.size(), kMphSize + sphSize)));
+  std::set<std::string> keys;
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos && eq > 0) keys.insert(line.substr(0, eq));
+  }
+  return keys;
+}
+
+using InstallationData = vlr_test::SuiteTest;
+
+TEST_F(InstallationData, EverySectionKeyFileDefinesItsSectionAndItsStructures) {
+  std::vector<std::string> sections = NVLR_UTILITY_ProductHeaderSections();
+  sections.push_back("ENVI_HeaderDescriptionType");
+  for (const std::string& name : sections) {
+    CDescriptionSection section(name);
+    ASSERT_EQ(RaisedCode([&] { section.defineFromKeyFile(); }), 0) << name;
+    EXPECT_GT(section.fieldCount(), 0) << name;
+    // A vector of structures is sized through its members, which must be vectors of one length.
+    for (int i = 0; i < section.fieldCount(); ++i) {
+      CDescriptionField& field = section.field(i);
+      if (field.shape() != CVLR_FieldShape::Multiple) continue;
+      EXPECT_GT(field.columns(), 1) << name << "." << field.name();
+      EXPECT_EQ(RaisedCode([&] { setNumberOfElements(&field, 3); }), 0) << field.name();
+      for (const CDescriptionField& sub : field.subFields())
+        EXPECT_EQ(sub.columns(), 3) << field.name() << "." << sub.name();
+    }
+  }
+}
+
+TEST_F(InstallationData, FixedHeaderHoldsEveryKeywordOfRealProductHeaders) {
+  CDescriptionHeader header(std::vector<std::string>{"EnvisatFixHeader"});
+  CDescriptionSection* section = findSection(header, "EnvisatFixHeader");
+  ASSERT_NE(section, nullptr);
+  const std::string samples = SourceDir() + "/data/samples/envisat/";
+  for (const char* file : {"ASA_XCA_AXVIEC20070517_153558_20070204_165113_20071231_000000",
+                           "DOR_VOR_AXVF-P20080331_075200_20080301_215527_20080303_002327"}) {
+    const std::set<std::string> keys = productHeaderKeywords(samples + file);
+    EXPECT_GE(keys.size(), 40u) << file;
+    for (const std::string& key : keys) {
+      const CDescriptionField* field = section->findField(key);
+      ASSERT_NE(field, nullptr) << key << " of " << file;
+      EXPECT_EQ(field->shape(), kS) << key;
+      EXPECT_EQ(field->type(), kT) << key;
+    }
+  }
 }
 
 }  // namespace
