@@ -181,59 +181,46 @@ int driverNotSelected(const char*) {
 TEST_F(Tool, EntryEndsTheRunAsTheDriverEnds) {
   const std::string closing = "\n\n- -   " + kId + "\n\n<TIME>\n\nERROR :\n   \n\n";
   const std::string end = "\n" + kStars + "\nEND :  -  -  <TIME>\n" + kStars + "\n\n";
-  struct Case {
-    const char* name;
-    const char* word;
-    vlr::EntryDrivers drivers;
-    int status;
-    std::string log;
-    std::string errorFile;  // empty: none is written
-  };
   const std::string blanks = "\n" + std::string(66, ' ') + "\n" + std::string(66, ' ') + "\n";
+  const std::string readLog = "\n\n" + kId +
+                              " [ERROR ID : 4]\n  PROCESSING LIBRARY ERROR [A file could not be "
+                              "read; check that it is complete and readable]\n   \n\n" +
+                              closing + end;
+  const std::string readFile =
+      "-1\nPROCESSING LIBRARY ERROR\nA file could not be read; check that it is complete and "
+      "readable [EC : 4]\n" +
+      blanks;
   const std::string exceptionLog = "\n\n" + kId +
                                    " [ERROR ID : 913920]\n  UNEXPECTED INTERNAL ERROR []\n   \n\n" +
                                    closing + end;
   const std::string exceptionFile = "-1\nUNEXPECTED INTERNAL ERROR\n [EC : 913920]\n" + blanks;
-  const Case cases[] = {
-      {"success",
-       "main_import_ESA#",
-       {driverNotSelected, driverSucceeds},
-       0,
-       "\n\nSUCCESSFUL\n\n<TIME>\n\n" + end,
-       ""},
-      {"driver code",
-       "main_multilook_WSS#",
-       {driverFailsReading, driverNotSelected},
-       4,
-       "\n\n" + kId +
-           " [ERROR ID : 4]\n  PROCESSING LIBRARY ERROR [A file could not be read; check that it "
-           "is complete and readable]\n   \n\n" +
-           closing + end,
-       "-1\nPROCESSING LIBRARY ERROR\nA file could not be read; check that it is complete and "
-       "readable [EC : 4]\n" +
-           blanks},
-      {"standard exception",
-       "main_import_ESA#",
-       {driverNotSelected, driverThrows},
-       255,
-       exceptionLog,
-       exceptionFile},
-      {"other exception",
-       "main_import_ESA#",
-       {driverNotSelected, driverThrowsAnything},
-       255,
-       exceptionLog,
-       exceptionFile},
+  const std::string successLog = "\n\nSUCCESSFUL\n\n<TIME>\n\n" + end;
+  struct Case {
+    const char* name;
+    bool multilook;  // the command word that selects the driver
+    int (*driver)(const char*);
+    int status;
+    const std::string& log;
+    std::string errorFile;  // empty: none is written
   };
+  const Case cases[] = {
+      {"success", false, driverSucceeds, 0, successLog, ""},
+      {"driver code", true, driverFailsReading, 4, readLog, readFile},
+      {"standard exception", false, driverThrows, 255, exceptionLog, exceptionFile},
+      {"other exception", false, driverThrowsAnything, 255, exceptionLog, exceptionFile}};
   inst_.useInProcess();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::remove((inst_.working() + "Process.log").c_str());
     std::remove((inst_.workingFile() + "_error").c_str());
     inst_.hostFiles();
-    std::string program = "import_wss", command = std::string(c.word) + "args.txt";
+    std::string program = "import_wss",
+                command = std::string(c.multilook ? "main_multilook_WSS#" : "main_import_ESA#") +
+                          "args.txt";
     char* argv[] = {&program[0], &command[0], nullptr};
-    EXPECT_EXIT(std::_Exit(vlr::RunEntry(2, argv, c.drivers)), ::testing::ExitedWithCode(c.status),
+    const vlr::EntryDrivers drivers = c.multilook ? vlr::EntryDrivers{c.driver, driverNotSelected}
+                                                  : vlr::EntryDrivers{driverNotSelected, c.driver};
+    EXPECT_EXIT(std::_Exit(vlr::RunEntry(2, argv, drivers)), ::testing::ExitedWithCode(c.status),
                 "");
     EXPECT_EQ(MaskLocalTimes(log()), c.log);
     if (c.errorFile.empty()) {
