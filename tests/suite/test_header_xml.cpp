@@ -83,27 +83,26 @@ class HeaderXml : public vlr_test::SuiteTest {
   static CDescriptionHeader header(const std::vector<std::string>& sections) {
     return CDescriptionHeader(sections);
   }
-  CDescriptionField* field(CDescriptionHeader& h, const char* path) { return getField(h, path); }
 
   // The awkward doubles and strings, a vector with an unset element, and a second section.
   void fill(CDescriptionHeader& h) {
-    CDescriptionField* times = field(h, "Shapes.Times");
+    CDescriptionField* times = getField(h, "Shapes.Times");
     const int nd = static_cast<int>(sizeof kDoubles / sizeof kDoubles[0]);
     setNumberOfElements(times, nd);
     for (int i = 0; i < nd; ++i) setDouble(times, i, kDoubles[i]);
     const std::vector<std::string> strings = sampleStrings();
-    CDescriptionField* names = field(h, "Shapes.Names");
+    CDescriptionField* names = getField(h, "Shapes.Names");
     setNumberOfElements(names, static_cast<int>(strings.size()));
     for (size_t i = 0; i < strings.size(); ++i) setString(names, static_cast<int>(i), strings[i]);
-    CDescriptionField* counts = field(h, "Shapes.Counts");
+    CDescriptionField* counts = getField(h, "Shapes.Counts");
     setNumberOfElements(counts, 3);
     setInteger(counts, 0, INT_MAX);
     setInteger(counts, 2, INT_MIN);  // element 1 stays unset
-    setString(field(h, "Other.Note"), "kept");
+    setString(getField(h, "Other.Note"), "kept");
   }
 
   void expectFilled(CDescriptionHeader& h) {
-    CDescriptionField* times = field(h, "Shapes.Times");
+    CDescriptionField* times = getField(h, "Shapes.Times");
     ASSERT_EQ(times->columns(), static_cast<int>(sizeof kDoubles / sizeof kDoubles[0]));
     for (int i = 0; i < times->columns(); ++i) {
       EXPECT_TRUE(bits(getDouble(times, i)) == bits(kDoubles[i]) ||
@@ -111,19 +110,19 @@ class HeaderXml : public vlr_test::SuiteTest {
           << i;
     }
     const std::vector<std::string> strings = sampleStrings();
-    CDescriptionField* names = field(h, "Shapes.Names");
+    CDescriptionField* names = getField(h, "Shapes.Names");
     ASSERT_EQ(names->columns(), static_cast<int>(strings.size()));
     for (size_t i = 0; i < strings.size(); ++i) {
       EXPECT_TRUE(names->isSetAt(0, static_cast<int>(i))) << i;
       EXPECT_EQ(getString(names, static_cast<int>(i)), strings[i]) << i;
     }
-    CDescriptionField* counts = field(h, "Shapes.Counts");
+    CDescriptionField* counts = getField(h, "Shapes.Counts");
     ASSERT_EQ(counts->columns(), 3);
     EXPECT_EQ(getInteger(counts, 0), INT_MAX);
     EXPECT_FALSE(counts->isSetAt(0, 1));
     EXPECT_EQ(getInteger(counts, 2), INT_MIN);
-    EXPECT_FALSE(isSet(field(h, "Shapes.Unset")));
-    EXPECT_EQ(getString(field(h, "Other.Note")), "kept");
+    EXPECT_FALSE(isSet(getField(h, "Shapes.Unset")));
+    EXPECT_EQ(getString(getField(h, "Other.Note")), "kept");
   }
 
   int readCode(const std::string& content) {
@@ -160,12 +159,9 @@ TEST_F(HeaderXml, EveryShapeAndValueReadsBackExactlyAndAsAnIndependentParserSees
             "  for v in d.iter(ns + 'DoubleValue'): print('D', float(v.text).hex())\n"
             "for n in root.iter(ns + 'Names'):\n"
             "  for v in n.iter(ns + 'StringValue'): print('S', v.text.encode('latin-1').hex())\n");
-  const vlr_test::RunResult r =
-      vlr_test::RunProgram({"/usr/bin/python3", work("read.py"), work("round.sml")}, {}, true);
-  ASSERT_EQ(r.status, 0) << r.err;
   std::vector<double> doubles;
   std::vector<std::string> strings;
-  std::istringstream lines(r.out);
+  std::istringstream lines(output({"/usr/bin/python3", work("read.py"), work("round.sml")}));
   for (std::string kind, hex; lines >> kind >> hex;) {
     if (kind == "D") doubles.push_back(std::strtod(hex.c_str(), nullptr));
     std::string bytes;
