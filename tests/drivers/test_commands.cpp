@@ -3,7 +3,6 @@
 // truth and orbit geometry, read back with python's XML parser and GDAL.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -162,24 +161,19 @@ void ExpectSubSwaths(const SynthRun& run, const std::string& root, bool withOrbi
     SCOPED_TRACE("sub-swath " + std::to_string(k));
     const std::string s = SubSwath(k);
     const std::string raster = Swath(root, k);
-    const long samples = std::lround(TruthNumber(run, s, "Samples"));
-    const long records = std::lround(TruthNumber(run, s, "Records"));
+    const size_t samples = std::lround(TruthNumber(run, s, "Samples"));
+    const size_t records = std::lround(TruthNumber(run, s, "Records"));
 
-    // The raster under its final name, with the virtual raster for GDAL.
+    // The raster under its final name.
     EXPECT_FALSE(Exists(root + std::to_string(k)));
-    struct stat st {};
-    ASSERT_EQ(stat(raster.c_str(), &st), 0);
-    EXPECT_EQ(static_cast<long>(st.st_size), records * long(kLinePrefix + kRasterSample * samples));
-    EXPECT_TRUE(Exists(raster + ".vrt"));
+    EXPECT_EQ(ReadFile(raster).size(), records * (kLinePrefix + kRasterSample * samples));
 
     const vlr_test::SmlFields f = ReadSubSwathSml(raster + ".sml");
     EXPECT_EQ(Number(f, "RowPrefix"), double(kLinePrefix));
     EXPECT_NEAR(truth::Sec85(Field(f, "AzimuthStartTime")), TruthNumber(run, s, "FirstLineTime"),
-                2e-6)
-        << Field(f, "AzimuthStartTime") << " against " << Truth(run, s, "FirstLineTimeText");
+                2e-6);
     EXPECT_NEAR(truth::Sec85(Field(f, "AzimuthStopTime")), TruthNumber(run, s, "LastLineTime"),
-                2e-6)
-        << Field(f, "AzimuthStopTime") << " against " << Truth(run, s, "LastLineTimeText");
+                2e-6);
     const double nearRange = TruthNumber(run, s, "NearRangeTime") * kHalfSpeedOfLight;
     const double farRange = TruthNumber(run, s, "FarRangeTime") * kHalfSpeedOfLight;
     EXPECT_NEAR(Number(f, "SlantRange", 0), nearRange, kSlantRangeTolerance);

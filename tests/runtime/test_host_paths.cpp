@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "installation.h"
 #include "runtime/ckerr.h"
@@ -88,32 +89,27 @@ TEST_F(HostPaths, PercentWrittenForTheHostStaysWithinZeroTo99) {
   // percent may ever look like them.
   init();
   inst_.hostFiles(0, "keep");
-  struct IntCase {
-    int percent;
-    const char* line;
-  };
-  for (const IntCase& c :
+  using IntCase = std::pair<int, const char*>;
+  for (const auto& [percent, line] :
        {IntCase{57, "57\n"}, IntCase{-1, "0\n"}, IntCase{-2, "0\n"}, IntCase{-40, "0\n"},
         IntCase{INT_MIN, "0\n"}, IntCase{100, "99\n"}, IntCase{INT_MAX, "99\n"}}) {
-    SCOPED_TRACE(c.percent);
+    SCOPED_TRACE(percent);
     WriteFile(inst_.workingFile(), "5\nkeep\n");
-    EXPECT_EQ(getAndSetPerc(5, c.percent, nullptr), 1);
-    EXPECT_EQ(working(), std::string(c.line) + "keep\n");
+    EXPECT_EQ(getAndSetPerc(5, percent, nullptr), 1);
+    EXPECT_EQ(working(), std::string(line) + "keep\n");
   }
   // The progress bar forwards its single-precision percent the same way.
-  struct BarCase {
-    float percent;
-    const char* line;
-  };
+  using BarCase = std::pair<float, const char*>;
   const float inf = std::numeric_limits<float>::infinity();
-  for (const BarCase& c : {BarCase{42.9f, "42\n"}, BarCase{std::nanf(""), "0\n"},
-                           BarCase{-3.0f, "0\n"}, BarCase{-inf, "0\n"}, BarCase{-1e30f, "0\n"},
-                           BarCase{150.0f, "99\n"}, BarCase{inf, "99\n"}}) {
-    SCOPED_TRACE(c.percent);
+  for (const auto& [percent, line] :
+       {BarCase{42.9f, "42\n"}, BarCase{std::nanf(""), "0\n"}, BarCase{-3.0f, "0\n"},
+        BarCase{-inf, "0\n"}, BarCase{-1e30f, "0\n"}, BarCase{150.0f, "99\n"},
+        BarCase{inf, "99\n"}}) {
+    SCOPED_TRACE(percent);
     waitbar_update(0, 50.0f);
     WriteFile(inst_.workingFile(), "5\nkeep\n");
-    waitbar_update(0, c.percent);
-    EXPECT_EQ(working(), std::string(c.line) + "keep\n");
+    waitbar_update(0, percent);
+    EXPECT_EQ(working(), std::string(line) + "keep\n");
   }
   // The bar forwards only changes of the whole percent.
   waitbar_update(0, 42.3f);
