@@ -289,7 +289,6 @@ TEST_F(Import, SubSwathsMatchTheGeneratorsTruth) {
 }
 
 TEST_F(Import, GdalReadsTheProductSamplesThroughTheVirtualRasters) {
-  if (!vlr_test::HaveGdal()) GTEST_SKIP() << "gdal-bin is not installed";
   ASSERT_EQ(descendingRun().outcome.status, 0);
   ASSERT_EQ(ascendingRun().outcome.status, 0);
   ExpectGdalReadsTheProductSamples(descending(), descendingRun().args[kImportRoot], folder("gdal"));
@@ -783,7 +782,6 @@ TEST_F(MultilookCommand, ParameterFileSwitches) {
 }
 
 TEST_F(MultilookCommand, TiffOpensInGdalWithControlPointsOnTheScene) {
-  if (!vlr_test::HaveGdal()) GTEST_SKIP() << "gdal-bin is not installed";
   ASSERT_EQ(groundRun().outcome.status, 0) << groundRun().outcome.error;
   ASSERT_EQ(porRun().outcome.status, 0) << porRun().outcome.error;
   {
@@ -849,7 +847,6 @@ TEST_F(MultilookCommand, AWithdrawnRunLeavesNothingBehind) {
 // with 0 exactly at the null pixels of the image and its grey levels in the
 // order of the image's amplitudes.
 TEST_F(MultilookCommand, EveryOutputOpensInGdalByItsOwnName) {
-  if (!vlr_test::HaveGdal()) GTEST_SKIP() << "gdal-bin is not installed";
   ASSERT_EQ(groundRun().outcome.status, 0) << groundRun().outcome.error;
   ASSERT_EQ(slantRun().outcome.status, 0) << slantRun().outcome.error;
   const std::string copy = folder("gdal") + "copy";

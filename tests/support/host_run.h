@@ -155,10 +155,6 @@ inline std::map<std::string, std::string> FolderFiles(const std::string& dir) {
   return files;
 }
 
-inline bool HaveGdal() {
-  return synth_test::shell("command -v gdal_translate > /dev/null 2>&1") == 0;
-}
-
 // A value of the generator's truth file, "<missing KEY>" when absent.
 inline std::string Truth(const synth_test::SynthRun& run, const std::string& section,
                          const std::string& key) {
