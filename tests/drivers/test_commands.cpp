@@ -67,6 +67,17 @@ std::string Swath(const std::string& root, int k) {
   return root + std::to_string(k) + "_slc";
 }
 
+// Exactly 14 import arguments: the product, the orbit and the output root, the
+// rest "NotOK".
+std::vector<std::string> ImportArguments(const SynthRun& run, const std::string& orbit,
+                                         const std::string& root) {
+  std::vector<std::string> a(14, kNotOK);
+  a[kProduct] = run.product;
+  a[kImportDoris] = orbit;
+  a[kImportRoot] = root;
+  return a;
+}
+
 struct ImportRun {
   std::vector<std::string> args;
   Outcome outcome;
@@ -78,21 +89,14 @@ class Import : public vlr_test::HostRunTest {
   static const SynthRun& ascending() { return scene(kAscending); }
   // Exactly 14 arguments: the product, the orbit and the output root, the
   // rest "NotOK".
-  static std::vector<std::string> arguments(const SynthRun& run, const std::string& orbit,
-                                            const std::string& root) {
-    std::vector<std::string> a(14, kNotOK);
-    a[kProduct] = run.product;
-    a[kImportDoris] = orbit;
-    a[kImportRoot] = root;
-    return a;
-  }
   static Outcome runTool(const std::vector<std::string>& args) {
     return vlr_test::RunAsHost(inst(), kImport, args);
   }
   // Descending: the auxiliary files chosen from the list.
   static const ImportRun& descendingRun() {
     static const ImportRun r = [] {
-      ImportRun i{arguments(descending(), orbitOf(descending()), folder("descending") + "R"), {}};
+      ImportRun i{ImportArguments(descending(), orbitOf(descending()), folder("descending") + "R"),
+                  {}};
       useAuxiliaryListOf(descending());
       i.outcome = runTool(i.args);
       return i;
@@ -102,7 +106,8 @@ class Import : public vlr_test::HostRunTest {
   // Ascending: the calibration and instrument files named by the host.
   static const ImportRun& ascendingRun() {
     static const ImportRun r = [] {
-      ImportRun i{arguments(ascending(), orbitOf(ascending()), folder("ascending") + "R"), {}};
+      ImportRun i{ImportArguments(ascending(), orbitOf(ascending()), folder("ascending") + "R"),
+                  {}};
       i.args[kImportXca] = ascending().dir + Truth(ascending(), "Scene", "XcaFile");
       i.args[kImportIns] = ascending().dir + Truth(ascending(), "Scene", "InsFile");
       i.outcome = runTool(i.args);
@@ -283,7 +288,8 @@ TEST_F(Import, SubSwathsMatchTheGeneratorsTruth) {
   ExpectSubSwaths(ascending(), ascendingRun().args[kImportRoot], true);
 
   useAuxiliaryListOf(descending());
-  const std::vector<std::string> args = arguments(descending(), kNotOK, folder("no_orbit") + "R");
+  const std::vector<std::string> args =
+      ImportArguments(descending(), kNotOK, folder("no_orbit") + "R");
   ExpectImportSuccess(runTool(args), args);
   ExpectSubSwaths(descending(), args[kImportRoot], false);
 }
@@ -303,10 +309,10 @@ TEST_F(Import, ASecondImportOverTheSameRootReplacesEverything) {
   const std::string dir = folder("twice");
   const std::string root = dir + "R";
   useAuxiliaryListOf(first);
-  ExpectImportSuccess(runTool(arguments(first, orbitOf(first), root)),
-                      arguments(first, orbitOf(first), root));
+  ExpectImportSuccess(runTool(ImportArguments(first, orbitOf(first), root)),
+                      ImportArguments(first, orbitOf(first), root));
   useAuxiliaryListOf(second);
-  const std::vector<std::string> args = arguments(second, orbitOf(second), root);
+  const std::vector<std::string> args = ImportArguments(second, orbitOf(second), root);
   ExpectImportSuccess(runTool(args), args);
   ExpectSubSwaths(second, root, true);
   // Nothing else: the library headers and pattern rasters stay beside them.
@@ -479,13 +485,6 @@ class MultilookCommand : public vlr_test::HostRunTest {
     a[kProduct] = run.product;
     a[kRoot] = root;
     a[kDoris] = orbitOf(run);
-    return a;
-  }
-  static std::vector<std::string> importArguments(const SynthRun& run, const std::string& root) {
-    std::vector<std::string> a(14, kNotOK);
-    a[kProduct] = run.product;
-    a[kImportDoris] = orbitOf(run);
-    a[kImportRoot] = root;
     return a;
   }
   static Outcome runTool(const std::vector<std::string>& args) {
@@ -826,7 +825,7 @@ TEST_F(MultilookCommand, AWithdrawnRunLeavesNothingBehind) {
     const std::string dir = folder("withdrawn" + std::to_string(++n));
     const bool import = std::string(c.word) != kMultilook;
     std::vector<std::string> args =
-        import ? importArguments(vor(), dir + "R") : arguments(vor(), dir + "R");
+        import ? ImportArguments(vor(), orbitOf(vor()), dir + "R") : arguments(vor(), dir + "R");
     if (!import) args[kGroundRange] = args[kTiff] = kOK;
     useAuxiliaryListOf(vor());
     const Outcome o = vlr_test::RunAsHost(
@@ -978,7 +977,7 @@ TEST_F(MultilookCommand, EveryFailureEndsWithItsCodeInTheRecords) {
     const bool import = std::string(c.word) != kMultilook;
     const std::string dir = folder("failure" + std::to_string(++n));
     std::vector<std::string> args =
-        import ? importArguments(run, dir + "R") : arguments(run, dir + "R");
+        import ? ImportArguments(run, orbitOf(run), dir + "R") : arguments(run, dir + "R");
     useAuxiliaryListOf(run);
     c.prepare(dir, args);
     const std::set<std::string> prepared = vlr_test::FolderNames(dir);
