@@ -27,14 +27,6 @@ struct LevelInfo {
   int exitCode;
 };
 
-// One block of the allocation table, with the call that allocated it.
-struct CkerrEntry {
-  void* address;
-  int depth;
-  uint16_t coordinates[kCkerrMaxDepth];
-  char owner[kCkerrNameLen];
-};
-
 struct CkerrState {
   int reportLevel = 0;
   int reportCount = 0;
@@ -150,6 +142,9 @@ int init_report(int /*mode*/, const char* /*title*/, int level) {
 int set_flg_report(int level) {
   return state().reportLevel = level;
 }
+int ckflg_report() {
+  return state().reportLevel;
+}
 int ckcnt_report() {
   return state().reportCount;
 }
@@ -216,11 +211,19 @@ void deccurdep() {
   if (s.depth > 0) s.depth--;
 }
 
+int ckflg_ckerr() {
+  return state().tracking;
+}
 int ckerr_depth() {
   return state().depth;
 }
 int ckerr_count() {
   return static_cast<int>(state().table.size());
+}
+const CkerrEntry* ckerr_entry(int index) {
+  CkerrState& s = state();
+  if (index < 0 || index >= static_cast<int>(s.table.size())) return nullptr;
+  return &s.table[index];
 }
 
 int exit_ckerr() {
@@ -247,6 +250,13 @@ int exit_ckerr() {
   return 0;
 }
 
+void* malloc_ckerr(size_t size) {
+  void* user = nullptr;
+  if (size <= SIZE_MAX - kAlign) user = alignedBlock(std::malloc(size + kAlign));
+  record(user);
+  return user;
+}
+
 void* calloc_ckerr(size_t count, size_t size) {
   void* user = nullptr;
   if (size == 0 || count <= (SIZE_MAX - kAlign) / size) {
@@ -270,6 +280,42 @@ void free_ckerr(void* address) {
     s.table.pop_back();
     return;
   }
+}
+
+void freeall_ckerr() {
+  CkerrState& s = state();
+  if (!s.tracking) return;
+  for (;;) {
+    const CkerrEntry* match = nullptr;
+    for (const CkerrEntry& e : s.table) {
+      bool same = true;
+      for (int d = s.depth; d >= 0 && same; --d) same = e.coordinates[d] == s.coordinates[d];
+      if (same) {
+        match = &e;
+        break;
+      }
+    }
+    if (match == nullptr) return;
+    free_ckerr(match->address);
+  }
+}
+
+void** matalloc_ckerr(int rows, size_t rowSize) {
+  const size_t n = rows < 1 ? 0 : static_cast<size_t>(rows);
+  if (n > SIZE_MAX / sizeof(void*)) return nullptr;
+  void** m = static_cast<void**>(malloc_ckerr(n * sizeof(void*)));
+  if (m == nullptr) return nullptr;
+  for (size_t i = 0; i < n; ++i) {
+    m[i] = calloc_ckerr(1, rowSize);
+    if (m[i] == nullptr) return nullptr;
+  }
+  return m;
+}
+
+void matfree_ckerr(void** matrix, int rows) {
+  if (matrix == nullptr) return;
+  for (int i = 0; i < rows; ++i) free_ckerr(matrix[i]);
+  free_ckerr(matrix);
 }
 
 int waitbar_open(const char* title) {
@@ -302,5 +348,18 @@ int waitbar_update(int /*handle*/, float percent) {
 int waitbar_close(int /*handle*/) {
   CkerrState& s = state();
   if (s.waitbarNesting > 0) s.waitbarNesting--;
+  return 0;
+}
+
+int write_debug(const char* path, const void* buffer, int type, int countA, int countB) {
+  static const int kSizes[] = {4, 8, 8, 16, 2};
+  FILE* f = std::fopen(path, "wb");
+  if (f == nullptr) return 0;
+  const int32_t head[3] = {type, countA, countB};
+  std::fwrite(head, sizeof(int32_t), 3, f);
+  if (type >= 0 && type <= 4 && countA > 0 && countB > 0 && buffer != nullptr) {
+    std::fwrite(buffer, static_cast<size_t>(kSizes[type]), static_cast<size_t>(countA) * countB, f);
+  }
+  std::fclose(f);
   return 0;
 }

@@ -32,6 +32,7 @@ constexpr int kCkerrTableCapacity = 1024;
 // Report.
 int init_report(int mode, const char* title, int level);
 int set_flg_report(int level);
+int ckflg_report();
 // The number of reports written while reports are on.
 int ckcnt_report();
 int are_add_report(const char* message, int level, int line, const char* function,
@@ -43,6 +44,7 @@ int exit_report();
 int init_ckerr_locking();
 int set_ckerr_fun(const char* name);
 void deccurdep();
+int ckflg_ckerr();
 int ckerr_depth();
 int exit_ckerr();
 
@@ -50,12 +52,28 @@ int exit_ckerr();
 extern int ckerr_last_code;
 
 // Checked allocation.
+void* malloc_ckerr(size_t size);
 void* calloc_ckerr(size_t count, size_t size);
 void free_ckerr(void* address);
+void freeall_ckerr();
+void** matalloc_ckerr(int rows, size_t rowSize);
+void matfree_ckerr(void** matrix, int rows);
+
+// Inspection of the allocation table.
+struct CkerrEntry {
+  void* address;
+  int depth;
+  uint16_t coordinates[kCkerrMaxDepth];
+  char owner[kCkerrNameLen];
+};
 // The number of blocks the allocation table holds.
 int ckerr_count();
+const CkerrEntry* ckerr_entry(int index);
 
 // Progress bar forwarded to the host.
 int waitbar_open(const char* title);
 int waitbar_update(int handle, float percent);
 int waitbar_close(int handle);
+
+// Debug dump: type, count_a, count_b as 32-bit words, then the elements.
+int write_debug(const char* path, const void* buffer, int type, int countA, int countB);

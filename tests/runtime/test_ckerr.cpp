@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "installation.h"
@@ -39,24 +41,74 @@ TEST_F(CheckedAllocation, BlocksAreZeroedAlignedAndRecorded) {
     for (size_t k = 0; k < sizes[i]; ++k) EXPECT_EQ(b[k], 0);
     blocks[i] = b;
   }
-  EXPECT_EQ(ckerr_count(), 3);
+  void* plain = malloc_ckerr(3);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(plain) % 16, 0u);
+  EXPECT_EQ(ckerr_count(), 4);
+  free_ckerr(plain);
   // An address the table does not hold is left alone.
   int local = 0;
   free_ckerr(&local);
   free_ckerr(blocks[0]);
-  EXPECT_EQ(ckerr_count(), 2);
+  ASSERT_EQ(ckerr_count(), 2);
+  // The last entry moves into the gap.
+  EXPECT_EQ(ckerr_entry(0)->address, blocks[2]);
+  EXPECT_EQ(ckerr_entry(1)->address, blocks[1]);
   free_ckerr(blocks[2]);
   free_ckerr(blocks[1]);
   EXPECT_EQ(ckerr_count(), 0);
   // A count and size whose product does not fit in size_t are refused, not
   // wrapped round to a small block.
   EXPECT_EQ(calloc_ckerr(SIZE_MAX / 8 + 1, 16), nullptr);
+  EXPECT_EQ(malloc_ckerr(SIZE_MAX - 4), nullptr);
+  // Failed allocations are recorded all the same.
+  EXPECT_EQ(ckerr_count(), 2);
   free_ckerr(nullptr);
+  free_ckerr(nullptr);
+}
+
+TEST_F(CheckedAllocation, FreeAllReleasesOnlyTheCurrentCallAndItsCallees) {
+  set_ckerr_fun("caller");  // depth 1
+  void* callerBlock = malloc_ckerr(32);
+  set_ckerr_fun("callee");  // depth 2
+  malloc_ckerr(32);
+  set_ckerr_fun("grandchild");  // depth 3
+  malloc_ckerr(32);
+  deccurdep();
+  freeall_ckerr();
+  ASSERT_EQ(ckerr_count(), 1);
+  EXPECT_EQ(ckerr_entry(0)->address, callerBlock);
+  EXPECT_STREQ(ckerr_entry(0)->owner, "caller");
+  deccurdep();
+  // A second call at depth 2 is a new instance: the caller's block stays.
+  set_ckerr_fun("second");
+  void* second = malloc_ckerr(4);
+  freeall_ckerr();
+  ASSERT_EQ(ckerr_count(), 1);
+  EXPECT_NE(ckerr_entry(0)->address, second);
+  deccurdep();
+  freeall_ckerr();
+  EXPECT_EQ(ckerr_count(), 0);
+}
+
+TEST_F(CheckedAllocation, MatrixRowsAreZeroedAndFreed) {
+  void** m = matalloc_ckerr(3, 20);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(ckerr_count(), 4);
+  for (int r = 0; r < 3; ++r) {
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(static_cast<char*>(m[r])[i], 0);
+  }
+  matfree_ckerr(m, 3);
+  EXPECT_EQ(ckerr_count(), 0);
+  void** empty = matalloc_ckerr(0, 20);
+  EXPECT_NE(empty, nullptr);
+  matfree_ckerr(empty, 0);
+  EXPECT_EQ(ckerr_count(), 0);
 }
 
 TEST_F(CheckedAllocation, LeakReportListsOwnersAndCoordinates) {
   set_ckerr_fun("reader");
-  void* outer = calloc_ckerr(10, 1);
+  void* outer = malloc_ckerr(10);
   set_ckerr_fun("inner");
   void* inner = calloc_ckerr(10, 1);
   ::testing::internal::CaptureStderr();
@@ -68,6 +120,7 @@ TEST_F(CheckedAllocation, LeakReportListsOwnersAndCoordinates) {
             "ML call graph coordinates: \n"
             "reader : 0\t1\t\n"
             "inner : 0\t1\t1\t\n");
+  EXPECT_EQ(ckflg_ckerr(), 0);
   // Leaked blocks stay allocated; with tracking off they are released directly.
   free_ckerr(outer);
   free_ckerr(inner);
@@ -103,6 +156,42 @@ TEST(Report, FatalLevelsAreSilentUntilReportsAreOn) {
   are_add_report("no calibration", ARE_XCA_NOT_EXIST, 1, "f", "m");
   EXPECT_EQ(are_add_report("x", ARE_MESSAGE, 12, "fun", "file"),
             static_cast<int>(std::string("x - line : 12 - function : fun - file : file").size()));
+}
+
+TEST(Report, InitReportKeepsAnActiveLevelAndNeedsTracking) {
+  NVLR_UTILITY_ResetForTesting();
+  set_flg_report(0);
+  init_report(0, "t", 2);
+  EXPECT_EQ(ckflg_report(), 0);
+  init_ckerr_locking();
+  init_report(0, "t", 2);
+  EXPECT_EQ(ckflg_report(), 2);
+  init_report(0, "t", 3);
+  EXPECT_EQ(ckflg_report(), 2);
+  exit_ckerr();
+  set_flg_report(0);
+}
+
+// The dump holds type, count_a and count_b as 32-bit words, then the elements
+// at the size of their type.
+TEST(DebugDump, HeaderWordsThenElements) {
+  const std::string path = testing::TempDir() + "debug_dump";
+  const int16_t values[16] = {1, -2, 3, -4, 5, -6};
+  EXPECT_EQ(write_debug(path.c_str(), values, 4, 2, 3), 0);
+  const std::string bytes = ReadFile(path);
+  ASSERT_EQ(bytes.size(), 12u + 12u);
+  int32_t head[3];
+  std::memcpy(head, bytes.data(), sizeof head);
+  EXPECT_EQ(head[0], 4);
+  EXPECT_EQ(head[1], 2);
+  EXPECT_EQ(head[2], 3);
+  EXPECT_EQ(bytes.substr(12), std::string(reinterpret_cast<const char*>(values), 12));
+  const size_t elementSizes[5] = {4, 8, 8, 16, 2};
+  for (int type = 0; type < 5; ++type) {
+    EXPECT_EQ(write_debug(path.c_str(), values, type, 1, 2), 0);
+    EXPECT_EQ(ReadFile(path).size(), 12 + 2 * elementSizes[type]) << type;
+  }
+  std::remove(path.c_str());
 }
 
 // Buffered writes reach the file whichever way the handle closes (destructor,
