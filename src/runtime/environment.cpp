@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <new>
 
 #include "runtime/error_catalog.h"
@@ -101,6 +102,7 @@ void NVLR_UTILITY_InitEnvironment(int enable, const char* identification, int fr
   s.processLabel = " -";
   s.errors.clear();
   s.warnings.clear();
+  s.hook = nullptr;
   s.table.clear();
   s.table.reserve(50);
   s.tableReady = true;
@@ -138,6 +140,15 @@ void NVLR_UTILITY_InitEnvironment(int enable, const char* identification, int fr
     s.workingFile = wf;
   } else {
     s.workingFile = NVLR_UTILITY_EnvValue("VELORAN_BATCH_DIR") + "Process.working";
+  }
+
+  const std::string dummy = NVLR_UTILITY_EnvValue("VELORAN_DUMMY_VALUE");
+  if (dummy.compare(0, 3, "NaN") == 0) {
+    s.noDataFloat = std::numeric_limits<float>::quiet_NaN();
+    s.noDataDouble = std::numeric_limits<double>::quiet_NaN();
+  } else {
+    s.noDataDouble = std::atof(dummy.c_str());
+    s.noDataFloat = static_cast<float>(s.noDataDouble);
   }
 
   if (const char* g = std::getenv("VELORAN_GCP_DATABASE_DIR")) {
@@ -186,6 +197,10 @@ std::string NVLR_UTILITY_EnvValue(const char* name) {
   return v;
 }
 
+bool NVLR_UTILITY_IsEnvironmentReady() {
+  return suite().tableReady;
+}
+
 void NVLR_UTILITY_ReleaseEnvironment() {
   auto& s = suite();
   s.table.clear();
@@ -193,6 +208,12 @@ void NVLR_UTILITY_ReleaseEnvironment() {
   s.tableReady = false;
 }
 
+float NVLR_UTILITY_NoDataFloat() {
+  return suite().noDataFloat;
+}
+double NVLR_UTILITY_NoDataDouble() {
+  return suite().noDataDouble;
+}
 const std::string& NVLR_UTILITY_WorkingFile() {
   return suite().workingFile;
 }
@@ -203,6 +224,14 @@ const std::string& NVLR_UTILITY_Identification() {
 void NVLR_UTILITY_SetCommandString(const char* command) {
   suite().command = command ? command : "";
 }
+const char* NVLR_UTILITY_CommandString() {
+  return suite().command.c_str();
+}
+
+void NVLR_UTILITY_SetErrorHook(VlrErrorHook hook) {
+  suite().hook = hook;
+}
+
 void NVLR_UTILITY_ResetForTesting() {
   auto& s = suite();
   s = vlr_detail::SuiteState{};

@@ -19,7 +19,11 @@ bool NVLR_UTILITY_GetEnv(std::string& destination, const char* name);
 int NVLR_UTILITY_GetEnvCode(std::string& destination, const char* name);
 // The value of name, empty when absent.
 std::string NVLR_UTILITY_EnvValue(const char* name);
+bool NVLR_UTILITY_IsEnvironmentReady();
 void NVLR_UTILITY_ReleaseEnvironment();
+
+float NVLR_UTILITY_NoDataFloat();
+double NVLR_UTILITY_NoDataDouble();
 
 // Full path of the host's working file ("" before the configuration is read).
 const std::string& NVLR_UTILITY_WorkingFile();
@@ -27,6 +31,11 @@ const std::string& NVLR_UTILITY_Identification();
 
 // The command string kept by the entry point, for the trace.
 void NVLR_UTILITY_SetCommandString(const char* command);
+const char* NVLR_UTILITY_CommandString();
+
+// Replaces the function the error recorder calls first with the error code.
+using VlrErrorHook = void (*)(int code);
+void NVLR_UTILITY_SetErrorHook(VlrErrorHook hook);
 
 // Drops every piece of process-wide state: table, catalogs, streams, label.
 // Used between independent runs inside one test process.

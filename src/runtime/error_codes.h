@@ -7,6 +7,7 @@ constexpr int kGroupSize = 65280;
 
 constexpr int kCodeWarnings = 65280;
 constexpr int kCodeProcessingStepFailed = 130560;
+constexpr int kCodeRasterNotComplete = 130561;
 constexpr int kCodeMemory = 195840;
 constexpr int kCodeWorkingFileNotDeleted = 261120;
 constexpr int kCodeFileNotParsed = 261121;

@@ -1,6 +1,7 @@
 // File and string utilities.
 #include "runtime/file_utility.h"
 
+#include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -18,10 +19,13 @@
 #include "runtime/process_log.h"
 #include "runtime/raise.h"
 
+extern char** environ;
+
 namespace {
 
 constexpr const char* kModule = "vlr_generic_utility";
 constexpr size_t kFormatBuffer = 25000;
+constexpr const char* kDeleteProgram = "main_delete_file";
 
 // Header suffixes, in the order in which they are tried.
 const char* const kHeaderSuffixes[] = {"_hdr", ".sml", "_par", "_map", ".orb", "_orb_hdr"};
@@ -92,6 +96,26 @@ bool NVLR_UTILITY_CopyFile(const char* source, const char* destination) {
   return ok;
 }
 
+bool NVLR_UTILITY_CreateDir(const char* path) {
+  const std::string p = path ? path : "";
+  size_t pos = 0;
+  while (pos <= p.size()) {
+    size_t next = p.find('/', pos);
+    if (next == std::string::npos) next = p.size();
+    const std::string part = p.substr(0, next);
+    if (!part.empty() && !NVLR_UTILITY_FileExists(part.c_str())) {
+      if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+        NVLR_UTILITY_TracePrint("Cannot create the dir = %s\n", p.c_str());
+        NVLR_UTILITY_TracePrint("Cannot create the part = %s\n", part.c_str());
+        NVLR_UTILITY_TracePrint("Error Code = %d\n", errno);
+        return false;
+      }
+    }
+    pos = next + 1;
+  }
+  return true;
+}
+
 bool NVLR_UTILITY_EndsWith(const char* name, const char* suffix) {
   if (name == nullptr || suffix == nullptr) return false;
   const size_t n = std::strlen(name), m = std::strlen(suffix);
@@ -103,6 +127,10 @@ void NVLR_UTILITY_RemoveSuffix(std::string& name, const char* suffix) {
   if (NVLR_UTILITY_EndsWith(name.c_str(), suffix)) name.resize(name.size() - std::strlen(suffix));
 }
 
+std::string NVLR_UTILITY_Concat(const char* a, const char* b) {
+  return std::string(a ? a : "") + (b ? b : "");
+}
+
 std::string NVLR_UTILITY_Format(const char* format, ...) {
   char buffer[kFormatBuffer];
   va_list args;
@@ -112,11 +140,67 @@ std::string NVLR_UTILITY_Format(const char* format, ...) {
   return n < 0 ? std::string() : std::string(buffer);
 }
 
+int NVLR_UTILITY_SpawnDeleteFile(const char* file) {
+  const std::string program = NVLR_UTILITY_EnvValue("VELORAN_EXE_DIR") + kDeleteProgram;
+  NVLR_UTILITY_TracePrint("NVLR_UTILITY_SpawnDeleteFile(%s, %s)\n", program.c_str(), file);
+  std::string arg = file ? file : "";
+  char* argv[] = {const_cast<char*>(program.c_str()), arg.data(), nullptr};
+  pid_t pid;
+  const int rc = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+  return rc;
+}
+
+uint64_t NVLR_UTILITY_MemoryStatus() {
+  unsigned long long total = 0, avail = 0, swapTotal = 0, swapFree = 0, commitLimit = 0,
+                     committed = 0;
+  if (FILE* f = std::fopen("/proc/meminfo", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+      unsigned long long v = 0;
+      if (std::sscanf(line, "MemTotal: %llu", &v) == 1)
+        total = v * 1024;
+      else if (std::sscanf(line, "MemAvailable: %llu", &v) == 1)
+        avail = v * 1024;
+      else if (std::sscanf(line, "SwapTotal: %llu", &v) == 1)
+        swapTotal = v * 1024;
+      else if (std::sscanf(line, "SwapFree: %llu", &v) == 1)
+        swapFree = v * 1024;
+      else if (std::sscanf(line, "CommitLimit: %llu", &v) == 1)
+        commitLimit = v * 1024;
+      else if (std::sscanf(line, "Committed_AS: %llu", &v) == 1)
+        committed = v * 1024;
+    }
+    std::fclose(f);
+  }
+  if (NVLR_UTILITY_IsTraceOn()) {
+    const unsigned long long load = total ? 100 - (100 * avail) / total : 0;
+    NVLR_UTILITY_TracePrint("\n Memory Status :\n");
+    NVLR_UTILITY_TracePrint(" Memory Load     = %llu\n", load);
+    NVLR_UTILITY_TracePrint(" Total Phys      = %llu\n", total);
+    NVLR_UTILITY_TracePrint(" Avail Phys      = %llu\n", avail);
+    NVLR_UTILITY_TracePrint(" Total Page File = %llu\n", swapTotal);
+    NVLR_UTILITY_TracePrint(" Avail Page File = %llu\n", swapFree);
+    NVLR_UTILITY_TracePrint(" Total Virtual   = %llu\n", commitLimit);
+    NVLR_UTILITY_TracePrint(" Avail Virtual   = %llu\n",
+                            commitLimit > committed ? commitLimit - committed : 0);
+  }
+  return total;
+}
+
 std::string NVLR_UTILITY_Timestamp() {
   const LocalNow n = localNow();
   return NVLR_UTILITY_Format("%04d%02d%02d%02d%02d%02d.%06d", n.tm.tm_year + 1900, n.tm.tm_mon + 1,
                              n.tm.tm_mday, n.tm.tm_hour, n.tm.tm_min, n.tm.tm_sec,
                              static_cast<int>(n.micro));
+}
+
+std::string NVLR_UTILITY_TimestampText() {
+  static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                        "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  const LocalNow n = localNow();
+  return NVLR_UTILITY_Format("%02d-%3.3s-%04d %02d:%02d:%02d.%06d", n.tm.tm_mday,
+                             kMonths[n.tm.tm_mon], n.tm.tm_year + 1900, n.tm.tm_hour, n.tm.tm_min,
+                             n.tm.tm_sec, static_cast<int>(n.micro));
 }
 
 std::string NVLR_UTILITY_ResolveHeaderName(const char* name) {

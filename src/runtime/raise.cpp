@@ -85,6 +85,7 @@ std::string VlrErrorExtraLines(int code, const char* const* texts, int count) {
 std::string NVLR_UTILITY_RecordError(int code, const char* extra1, const char* extra2,
                                      const char* extra3) {
   auto& s = suite();
+  if (s.hook) s.hook(code);
   const ErrorCatalog& catalog = s.errors;
   const char* extras[3] = {extra1, extra2, extra3};
   std::string body = NVLR_UTILITY_ErrorTitleLine(catalog, code) + "\n";
@@ -166,4 +167,17 @@ void NVLR_UTILITY_RaiseError(int code, const char* file, int line, const char* e
   NVLR_UTILITY_EndProcess(code, 1, 1);
   NVLR_UTILITY_ReleaseEnvironment();
   VlrTerminate(code);
+}
+
+void NVLR_UTILITY_RaiseWarning(int code, const char* file, int line, const char* extra) {
+  auto& s = suite();
+  std::string title, text;
+  NVLR_UTILITY_GetErrorTexts(s.warnings, code, title, text);
+  const char* extraText = extra ? extra : "";
+  NVLR_UTILITY_TracePrint(
+      "\nWARNING : %s [%s] (%s) \n %s   %s\n    FILE=%s   LINE=%d  (errno = %d)", title.c_str(),
+      text.c_str(), extraText, s.processLabel.c_str(), s.identification.c_str(), file ? file : "",
+      line, errno);
+  NVLR_UTILITY_LogPrint("\n\nWARNING : [ERROR ID : %d] %s [%s]\n  %s \n\n", code, title.c_str(),
+                        text.c_str(), extraText);
 }

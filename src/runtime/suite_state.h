@@ -21,8 +21,11 @@ struct SuiteState {
   std::string processLabel = " -";
   std::string workingFile;
   std::string command;
+  float noDataFloat = 0.0f;
+  double noDataDouble = 0.0;
   ErrorCatalog errors;
   ErrorCatalog warnings;
+  VlrErrorHook hook = nullptr;
   FileHandle log;
   FileHandle trace;
   // Set while the raise sequence runs, with the code it ends the process with.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "installation.h"
@@ -68,6 +70,34 @@ class TracedHostPaths : public HostPaths {
   TracedHostPaths() : HostPaths(/*trace=*/true) {}
 };
 using SuiteEnvironment = HostPaths;
+
+TEST_F(TracedHostPaths, WarningsAreRecordedAndProcessingGoesOn) {
+  inst_.hostFiles(12, "Extracting");
+  EXPECT_EXIT(
+      {
+        init();
+        NVLR_UTILITY_WriteStart({}, "Import ESA Products", "");
+        errno = 0;
+        NVLR_UTILITY_RaiseWarning(vlr::kCodeRasterNotComplete, "vlr_raster", 77, "/data/R1_slc");
+        // A text the warning catalog does not hold.
+        NVLR_UTILITY_RaiseWarning(2 * vlr::kGroupSize + 5, "vlr_raster", 78, nullptr);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  const std::string text =
+      "A raster file was closed before all its lines were written; the missing lines hold no data";
+  EXPECT_THAT(log(), HasSubstr("\n\nWARNING : [ERROR ID : 130561] PROCESSING WARNING [" + text +
+                               "]\n  /data/R1_slc \n\n"));
+  EXPECT_THAT(log(), HasSubstr("\n\nWARNING : [ERROR ID : 130565] PROCESSING WARNING [GENERIC "
+                               "ERROR WRONG CODE]\n   \n\n"));
+  EXPECT_THAT(trace(), HasSubstr("\nWARNING : PROCESSING WARNING [" + text +
+                                 "] (/data/R1_slc) \n  Import ESA Products   " + kId +
+                                 "\n    FILE=vlr_raster   LINE=77  (errno = 0)"));
+  // A warning is no error: the host's files keep their state.
+  EXPECT_THAT(log(), Not(HasSubstr("[ERROR ID : 130561]\n")));
+  EXPECT_EQ(working(), "12\nExtracting\n");
+  EXPECT_FALSE(Exists(inst_.workingFile() + "_error"));
+}
 
 // A missing working file is created, with an empty message when none is given.
 TEST_F(TracedHostPaths, ProgressCreatesAMissingWorkingFile) {
@@ -172,6 +202,31 @@ TEST_F(HostPaths, FailedCopyRaises261123) {
   }
 }
 
+TEST_F(HostPaths, DeleteHelperRunsWithoutBeingWaitedFor) {
+  init();
+  // A folder that still holds a file cannot be removed: the helper keeps
+  // trying, and the call has to come back while it does.
+  const std::string target = inst_.working() + "held";
+  ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
+  WriteFile(target + "/inside", "x");
+  ASSERT_TRUE(Exists(inst_.root() + "/bin/main_delete_file"));
+  EXPECT_EQ(NVLR_UTILITY_SpawnDeleteFile(target.c_str()), 0);
+  EXPECT_TRUE(Exists(target));
+  std::remove((target + "/inside").c_str());
+  for (int i = 0; i < 100 && Exists(target); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_FALSE(Exists(target));
+
+  // Without the helper in the executable folder the start fails with the
+  // system's error number.
+  const std::string kept = inst_.working() + "kept.dat";
+  WriteFile(kept, "x");
+  NVLR_UTILITY_SetEnv((inst_.root() + "/keys/").c_str(), "VELORAN_EXE_DIR");
+  EXPECT_EQ(NVLR_UTILITY_SpawnDeleteFile(kept.c_str()), ENOENT);
+  EXPECT_TRUE(Exists(kept));
+}
+
 TEST_F(HostPaths, UndeletableWorkingFileFailsTheRunWithoutSuccess) {
   // A folder with a file in it stands for a working file that cannot be
   // deleted; the closing sequence retries for about half a minute.
@@ -203,17 +258,22 @@ TEST_F(HostPaths, UndeletableWorkingFileFailsTheRunWithoutSuccess) {
 // The configuration fills the table of folders; process variables override
 // it, and stray characters of a DOS line end are dropped.
 TEST_F(SuiteEnvironment, ConfigurationAndProcessVariables) {
+  EXPECT_FALSE(NVLR_UTILITY_IsEnvironmentReady());
   init();
+  EXPECT_TRUE(NVLR_UTILITY_IsEnvironmentReady());
   EXPECT_EQ(NVLR_UTILITY_EnvValue("VELORAN_WORKING_DIR"), inst_.working());
   EXPECT_EQ(NVLR_UTILITY_EnvValue("VELORAN_BATCH_DIR"), inst_.working());
   EXPECT_EQ(NVLR_UTILITY_EnvValue("VELORAN_CEOS_DES_FILES_DIR"), inst_.root() + "/des/");
   EXPECT_EQ(NVLR_UTILITY_WorkingFile(), inst_.working() + "Process.working");
+  EXPECT_TRUE(std::isnan(NVLR_UTILITY_NoDataFloat()));
+  EXPECT_TRUE(std::isnan(NVLR_UTILITY_NoDataDouble()));
   std::string v;
   EXPECT_EQ(NVLR_UTILITY_GetEnvCode(v, "NO_SUCH_NAME"), -11);
   EXPECT_FALSE(NVLR_UTILITY_Catalog(VlrCatalog::Errors).empty());
 
   std::string ini = ReadFile(inst_.root() + "/Veloran_configuration.ini");
   ini.insert(ini.find('\n'), "\r");
+  ini.replace(ini.rfind("NaN"), 3, "-9999.5");
   WriteFile(inst_.root() + "/Veloran_configuration.ini", ini);
   setenv("VELORAN_BATCH_DIR", (inst_.root() + "/batch").c_str(), 1);
   setenv("VELORAN_GCP_DATABASE_DIR", "/gcp", 1);
@@ -223,6 +283,7 @@ TEST_F(SuiteEnvironment, ConfigurationAndProcessVariables) {
   EXPECT_EQ(NVLR_UTILITY_EnvValue("VELORAN_BATCH_DIR"), inst_.root() + "/batch/");
   EXPECT_EQ(NVLR_UTILITY_WorkingFile(), inst_.root() + "/batch/Process.working");
   EXPECT_EQ(NVLR_UTILITY_EnvValue("VELORAN_GCP_DATABASE_DIR"), "/gcp/");
+  EXPECT_EQ(NVLR_UTILITY_NoDataDouble(), -9999.5);
   setenv("VELORAN_WORKING_FILE", "/tmp/host.working", 1);
   NVLR_UTILITY_ResetForTesting();
   init();
@@ -336,6 +397,17 @@ TEST_F(SuiteEnvironment, FatalReportLevelRaisesItsCode) {
   exit_ckerr();
 }
 
+void raiseAgain(int) {
+  NVLR_UTILITY_RaiseError(7, "hook", 1, nullptr);
+}
+
+TEST_F(SuiteEnvironment, RaiseInsideTheRaiseKeepsTheFirstCode) {
+  init();
+  inst_.hostFiles();
+  NVLR_UTILITY_SetErrorHook(raiseAgain);
+  EXPECT_EXIT(NVLR_UTILITY_RaiseError(4, "first", 1, nullptr), ::testing::ExitedWithCode(4), "");
+}
+
 TEST(ExitStatus, SmallCodesAreTheirOwnExitStatus) {
   EXPECT_EQ(vlr::ExitStatusFor(0), 0);
   EXPECT_EQ(vlr::ExitStatusFor(255), 255);
@@ -387,6 +459,12 @@ TEST(FileUtility, SuffixesAndHeaderNames) {
   n = ".sml";
   NVLR_UTILITY_RemoveSuffix(n, ".sml");
   EXPECT_EQ(n, ".sml");
+  EXPECT_EQ(NVLR_UTILITY_Concat("a/", nullptr), "a/");
+  EXPECT_EQ(NVLR_UTILITY_Concat(nullptr, "b"), "b");
+  EXPECT_THAT(
+      NVLR_UTILITY_TimestampText(),
+      ::testing::MatchesRegex("[0-3][0-9]-(JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC)-"
+                              "[0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-6][0-9]\\.[0-9]{6}"));
   char dir[] = "/tmp/vlr_hdr_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string base = std::string(dir) + "/R1_slc";
@@ -394,6 +472,8 @@ TEST(FileUtility, SuffixesAndHeaderNames) {
   WriteFile(base + ".sml", "x");
   EXPECT_EQ(NVLR_UTILITY_ResolveHeaderName(base.c_str()), base + ".sml");
   EXPECT_EQ(NVLR_UTILITY_ResolveHeaderName((base + "_hdr").c_str()), base + ".sml");
+  EXPECT_TRUE(NVLR_UTILITY_CreateDir((std::string(dir) + "/a/b/c").c_str()));
+  EXPECT_TRUE(Exists(std::string(dir) + "/a/b/c"));
   vlr_test::RunProgram({"/bin/rm", "-rf", dir}, {}, true);
 }
 
