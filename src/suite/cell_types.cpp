@@ -114,3 +114,7 @@ int NVLR_UTILITY_DataUnitsCode(const char* name) {
   }
   return -1;
 }
+
+const char* NVLR_UTILITY_DataUnitsName(int code) {
+  return code >= 0 && code < CVLR_NBR_DATA_UNITS ? kDataUnits[code] : "WRONG UNITS";
+}

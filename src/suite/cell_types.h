@@ -33,3 +33,5 @@ bool NVLR_UTILITY_IsComplexCellType(int code);
 constexpr int CVLR_NBR_DATA_UNITS = 39;
 // -1 for an unknown name.
 int NVLR_UTILITY_DataUnitsCode(const char* name);
+// "WRONG UNITS" for an unknown code.
+const char* NVLR_UTILITY_DataUnitsName(int code);

@@ -77,3 +77,5 @@ bool readFromXMLFile(CDescriptionSection& section, const char* path);
 // not exist.  A malformed file raises 261121.
 bool readTextHeaderFile(CDescriptionHeader& header, const char* path);
 bool readXmlHeaderFile(CDescriptionHeader& header, const char* path);
+// Reports every mandatory field that is not set to the process log.
+void checkMandatoryFields(CDescriptionHeader& header);

@@ -1,5 +1,5 @@
 // The "_hdr" text form of suite headers (also the form of the installation's
-// ".des" description files).
+// ".des" description files), and the mandatory-field check.
 //
 // Grammar of the text form:
 //   * Lines end at LF; a CR before the LF is dropped.  Blank lines and lines
@@ -51,6 +51,8 @@ namespace {
 
 constexpr size_t kLineChunkBytes = 1u << 16;
 constexpr const char* kBlanks = " \t";
+constexpr const char* kMandatoryListName = "vlr_raster_file";
+constexpr const char* kMandatorySuffix = ".mandatory";
 
 }  // namespace
 
@@ -396,4 +398,54 @@ bool readTextHeaderFile(CDescriptionHeader& header, const char* path) {
       },
       [&](const TextEntry& entry) { TextSectionFiller(*current, file).apply(entry); });
   return true;
+}
+
+namespace {
+
+// "Section Field" (blank or tab between) or "Section.Field"; false for a
+// line that names neither.
+bool mandatoryEntry(const std::string& line, std::string& section, std::string& field) {
+  const std::string t = Trimmed(line);
+  if (t.empty() || t[0] == '#') return false;
+  const size_t gap = t.find_first_of(kBlanks);
+  if (gap != std::string::npos) {
+    section = t.substr(0, gap);
+    field = Trimmed(t.substr(gap));
+    const size_t end = field.find_first_of(kBlanks);
+    if (end != std::string::npos) field.resize(end);
+  } else {
+    const size_t dot = t.find('.');
+    if (dot == std::string::npos) return false;
+    section = t.substr(0, dot);
+    field = t.substr(dot + 1);
+  }
+  return !section.empty() && !field.empty();
+}
+
+}  // namespace
+
+void checkMandatoryFields(CDescriptionHeader& header) {
+  std::string listPath = kMandatoryListName;
+  if (!NVLR_UTILITY_IsRegularFile(listPath.c_str()))
+    listPath =
+        NVLR_UTILITY_EnvValue("VELORAN_MANDATORY_DIR") + kMandatoryListName + kMandatorySuffix;
+  LineReader reader(listPath);
+  if (!reader.isOpen()) {
+    NVLR_UTILITY_TracePrint("No mandatory field list : %s\n", listPath.c_str());
+    return;
+  }
+  std::string line;
+  std::string sectionName;
+  std::string fieldName;
+  while (reader.next(line)) {
+    if (!mandatoryEntry(line, sectionName, fieldName)) continue;
+    CDescriptionSection* section = findSection(header, sectionName.c_str());
+    const CDescriptionField* field = section ? section->findField(fieldName) : nullptr;
+    if (field == nullptr || !field->isSet())
+      NVLR_UTILITY_LogPrint("Mandatory Field [%s] is not found in [%s] section\n",
+                            fieldName.c_str(), sectionName.c_str());
+  }
+  if (reader.overlong())
+    NVLR_UTILITY_TracePrint("Mandatory field list line %d too long : %s\n", reader.lineNumber(),
+                            listPath.c_str());
 }

@@ -1,8 +1,9 @@
 // The suite raster file: lines of one cell type behind a header offset, each
-// line framed by a prefix and a suffix, read with 64-bit offsets.
+// line framed by a prefix and a suffix, read and written with 64-bit offsets.
 #include "suite/raster_file.h"
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -193,6 +194,30 @@ void CRasterFile::openRead(const char* fileName, CDescriptionHeader& header) {
       [this](const std::string& what) { escaped(what.c_str()); });
 }
 
+void CRasterFile::openWrite(const char* fileName, CDescriptionHeader& header) {
+  guarded(
+      "openWrite",
+      [&] {
+        const std::string name = fileName ? fileName : "";
+        requireClosed(mRasterStatus, name, "output");
+        mFileName = name;
+        describe(header);
+        mStream = FileHandle(openStream(mFileName, "wb"));
+        // The header bytes are zeros: extending the empty file gives them without
+        // writing them one by one.
+        if (ftruncate(fileno(mStream.get()), static_cast<off_t>(mHeaderLen)) != 0 ||
+            fseeko(mStream.get(), static_cast<off_t>(mHeaderLen), SEEK_SET) != 0) {
+          mStream.reset();
+          NVLR_UTILITY_RaiseError(vlr::kCodeFileWrite, kModule, __LINE__, mFileName.c_str());
+        }
+        mRasterStatus = CVLR_RF_WRITE;
+        mLinePosition = 0;
+        mMaxLineWritten = 0;
+        mLineBuffer.assign(static_cast<size_t>(mRecordLen), 0);
+      },
+      [this](const std::string& what) { escaped(what.c_str()); });
+}
+
 void CRasterFile::describe(CDescriptionHeader& header) {
   const char* name = mFileName.c_str();
   auto required = [&](const char* field, double minimum, double maximum) -> int64_t {
@@ -276,9 +301,11 @@ void CRasterFile::describe(CDescriptionHeader& header) {
   mStreamPositioningUsed = false;
 }
 
-void CRasterFile::seekLinePosition(int64_t line) {
+void CRasterFile::seekLinePosition(int64_t line, bool forWrite) {
   if (line == mLinePosition) return;
   const int64_t target = mHeaderLen + line * mRecordLen;
+  if (mRasterStatus == CVLR_RF_WRITE || mRasterStatus == CVLR_RF_READ_WRITE)
+    std::fflush(mStream.get());
   mStreamPositioningUsed = true;
   if (fseeko(mStream.get(), static_cast<off_t>(target), SEEK_SET) == 0) {
     mLinePosition = line;
@@ -290,8 +317,9 @@ void CRasterFile::seekLinePosition(int64_t line) {
                           mFileName.c_str(), static_cast<long long>(mLinePosition));
   NVLR_UTILITY_TracePrint("offset : %lld\nthis_pos : %lld\n", static_cast<long long>(target),
                           static_cast<long long>(line));
-  NVLR_UTILITY_TracePrint("seekLinePosition(Read )  actual = %lld diff = %lld\n",
-                          static_cast<long long>(actual), static_cast<long long>(target - actual));
+  NVLR_UTILITY_TracePrint("seekLinePosition(%s)  actual = %lld diff = %lld\n",
+                          forWrite ? "Write " : "Read ", static_cast<long long>(actual),
+                          static_cast<long long>(target - actual));
   NVLR_UTILITY_TracePrint("ERROR  %s   %s    FILE=%s   LINE=%d  ERRNO = %d\n", "seekLinePosition",
                           mFileName.c_str(), kModule, __LINE__, error);
   mLinePosition = -1;  // unknown until the next successful positioning
@@ -306,10 +334,13 @@ void CRasterFile::readLines(int firstLine, int lineCount, int firstColumn, int l
   guarded(
       "readLines",
       [&] {
-        if (mRasterStatus != CVLR_RF_READ) {
+        if (mRasterStatus == CVLR_RF_CLOSE || mRasterStatus == CVLR_RF_WRITE ||
+            mRasterStatus == CVLR_RF_TIFF_WRITE) {
           NVLR_UTILITY_TracePrint("Error: attempting to read from the raster file %s ",
                                   mFileName.c_str());
-          NVLR_UTILITY_TracePrint("while it was not open\n");
+          NVLR_UTILITY_TracePrint(mRasterStatus == CVLR_RF_CLOSE
+                                      ? "while it was not open\n"
+                                      : "while it was open in write mode\n");
           NVLR_UTILITY_RaiseError(vlr::kCodeFileRead, kModule, __LINE__, mFileName.c_str());
         }
         const int64_t lastLine = static_cast<int64_t>(firstLine) + lineCount - 1;
@@ -331,7 +362,7 @@ void CRasterFile::readLines(int firstLine, int lineCount, int firstColumn, int l
         const size_t length = static_cast<size_t>((lastUnit - firstUnit + 1) * mBytesPerPixel);
         unsigned char* out = static_cast<unsigned char*>(destination);
         for (int64_t line = firstLine; line <= lastLine; ++line) {
-          seekLinePosition(line);
+          seekLinePosition(line, false);
           const size_t got = std::fread(mLineBuffer.data(), 1, mLineBuffer.size(), mStream.get());
           if (got != mLineBuffer.size()) {
             NVLR_UTILITY_TracePrint("Read file  ERROR : STATUS %d\n", mRasterStatus);
@@ -360,6 +391,50 @@ void CRasterFile::readLines(int firstLine, int lineCount, int firstColumn, int l
       [this](const std::string& what) { escaped(what.c_str()); });
 }
 
+// Each line of the source holds the pixel part of one record: for "BIT"
+// rasters the packed bytes as they are to be stored.
+void CRasterFile::writeLines(int firstLine, int lineCount, const void* source) {
+  guarded(
+      "writeLines",
+      [&] {
+        if (mRasterStatus != CVLR_RF_WRITE && mRasterStatus != CVLR_RF_READ_WRITE) {
+          NVLR_UTILITY_TracePrint("Error: attempting to write to the raster file %s ",
+                                  mFileName.c_str());
+          NVLR_UTILITY_TracePrint(mRasterStatus == CVLR_RF_CLOSE
+                                      ? "while it was not open\n"
+                                      : "while it was open in read mode\n");
+          NVLR_UTILITY_RaiseError(vlr::kCodeFileWrite, kModule, __LINE__, mFileName.c_str());
+        }
+        const int64_t lastLine = static_cast<int64_t>(firstLine) + lineCount - 1;
+        if (firstLine < 0 || lineCount < 1 || lastLine >= mNrOfLinesPerImage || source == nullptr) {
+          NVLR_UTILITY_TracePrint("Request to write line %lld outside the image!\n",
+                                  static_cast<long long>(firstLine < 0 ? firstLine : lastLine));
+          NVLR_UTILITY_RaiseError(vlr::kCodeFileWrite, kModule, __LINE__, mFileName.c_str());
+        }
+        const size_t pixelBytes = static_cast<size_t>(mRecordLen - mRowPrefix - mRowSuffix);
+        unsigned char* pixels = mLineBuffer.data() + mRowPrefix;
+        const unsigned char* in = static_cast<const unsigned char*>(source);
+        for (int64_t line = firstLine; line <= lastLine; ++line) {
+          // The prefix and suffix stay zero: only the pixel part is ever filled.
+          std::memcpy(pixels, in, pixelBytes);
+          if (mSwap && mCellType != CVLR_BIT)
+            swapValues(pixels, pixelBytes, mBytesPerPixel / mDataNbr);
+          in += pixelBytes;
+          seekLinePosition(line, true);
+          if (std::fwrite(mLineBuffer.data(), 1, mLineBuffer.size(), mStream.get()) !=
+              mLineBuffer.size()) {
+            NVLR_UTILITY_TracePrint("Write file ERROR : line %lld of %s  errno = %d\n",
+                                    static_cast<long long>(line), mFileName.c_str(), errno);
+            mLinePosition = -1;
+            NVLR_UTILITY_RaiseError(vlr::kCodeFileWrite, kModule, __LINE__, mFileName.c_str());
+          }
+          mLinePosition = line + 1;
+          mMaxLineWritten = std::max(mMaxLineWritten, line + 1);
+        }
+      },
+      [this](const std::string& what) { escaped(what.c_str()); });
+}
+
 void CRasterFile::close() {
   guarded(
       "close",
@@ -370,10 +445,41 @@ void CRasterFile::close() {
           NVLR_UTILITY_TracePrint("while it was not open\n");
           NVLR_UTILITY_RaiseError(vlr::kCodeFileNotParsed, kModule, __LINE__, name);
         }
-        mStream.reset();
+        bool written = true;
+        if (mRasterStatus == CVLR_RF_WRITE || mRasterStatus == CVLR_RF_READ_WRITE) {
+          if (mMaxLineWritten < mNrOfLinesPerImage) {
+            const int64_t missing = mNrOfLinesPerImage - mMaxLineWritten;
+            NVLR_UTILITY_TracePrint("\nWARNING NULL line writed : %lld in file : %s",
+                                    static_cast<long long>(missing), mFileName.c_str());
+            NVLR_UTILITY_RaiseWarning(vlr::kCodeRasterNotComplete, kModule, __LINE__,
+                                      mFileName.c_str());
+            std::fill(mLineBuffer.begin(), mLineBuffer.end(), 0);
+            for (int64_t line = mMaxLineWritten; line < mNrOfLinesPerImage && written; ++line) {
+              seekLinePosition(line, true);
+              written = std::fwrite(mLineBuffer.data(), 1, mLineBuffer.size(), mStream.get()) ==
+                        mLineBuffer.size();
+              mLinePosition = written ? line + 1 : -1;
+            }
+            mMaxLineWritten = mNrOfLinesPerImage;
+          }
+          // The footer is zeros too; extending the file gives them.
+          const int64_t total = mHeaderLen + mNrOfLinesPerImage * mRecordLen + mFooterLen;
+          written = written && std::fflush(mStream.get()) == 0;
+          if (written && mFooterLen > 0) {
+            written = ftruncate(fileno(mStream.get()), static_cast<off_t>(total)) == 0;
+          }
+        }
+        // A write-mode stream reports lost data only when it is closed.
+        written = mStream.close() && written;
+        const int status = mRasterStatus;
         mRasterStatus = CVLR_RF_CLOSE;
         mLineBuffer.clear();
         mLineBuffer.shrink_to_fit();
+        if (!written && status != CVLR_RF_READ) {
+          NVLR_UTILITY_TracePrint("Write file ERROR : closing %s  errno = %d\n", mFileName.c_str(),
+                                  errno);
+          NVLR_UTILITY_RaiseError(vlr::kCodeFileWrite, kModule, __LINE__, mFileName.c_str());
+        }
       },
       [this](const std::string& what) { escaped(what.c_str()); });
 }

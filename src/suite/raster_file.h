@@ -1,5 +1,5 @@
 // A suite raster file: a flat file of lines described by the "RasterInfo"
-// section of its header, read with 64-bit positions.
+// section of its header, read and written with 64-bit positions.
 #pragma once
 
 #include <cstdint>
@@ -36,10 +36,15 @@ class CRasterFile {
   void openRead(const char* fileName);
   // The same from a header already in memory.
   void openRead(const char* fileName, CDescriptionHeader& header);
+  // Creates the raster for writing as the header describes it.
+  void openWrite(const char* fileName, CDescriptionHeader& header);
 
   // Copies columns firstColumn..lastColumn of lines firstLine..
   // firstLine + lineCount - 1 into destination, values in host byte order.
   void readLines(int firstLine, int lineCount, int firstColumn, int lastColumn, void* destination);
+  // Writes whole lines (pixels only; prefix and suffix are written as zeros).
+  void writeLines(int firstLine, int lineCount, const void* source);
+  // Pads a file opened for writing with zero lines (warning 130561) and closes.
   void close();
 
   // The trace dump of the raster state.
@@ -54,10 +59,12 @@ class CRasterFile {
   int64_t recordLength() const { return mRecordLen; }
   bool swapped() const { return mSwap; }
   double nullValue() const { return mDummyVal; }
+  double realScaleFactor() const { return mRealScaleFactor; }
+  double imaginaryScaleFactor() const { return mImaginaryScaleFactor; }
 
  private:
   void describe(CDescriptionHeader& header);
-  void seekLinePosition(int64_t line);
+  void seekLinePosition(int64_t line, bool forWrite);
   [[noreturn]] void escaped(const char* what);
 
   std::string mFileName;

@@ -515,6 +515,25 @@ TEST_F(HeaderText, MalformedTextGivesAClearCode) {
   }
 }
 
+TEST_F(HeaderText, UnsetMandatoryFieldsAreReported) {
+  writeKeyFile("RasterInfo", "[RasterInfo]\nNrOfLinesPerImage = I\nCellType = S\nRowPrefix = I\n");
+  WriteFile(inst_.root() + "/mandatory/vlr_raster_file.mandatory",
+            "RasterInfo NrOfLinesPerImage\n"
+            "RasterInfo.CellType\n"
+            "\n"
+            "RasterInfo\tRowPrefix\r\n"
+            "Sensor SensorName\n");
+  CDescriptionHeader h(std::vector<std::string>{"RasterInfo"});
+  setInteger(getField(h, "RasterInfo.NrOfLinesPerImage"), 10);
+  checkMandatoryFields(h);
+  const std::string log = processLog();
+  EXPECT_THAT(log, Not(HasSubstr("[NrOfLinesPerImage]")));
+  for (const char* line : {"Mandatory Field [CellType] is not found in [RasterInfo] section\n",
+                           "Mandatory Field [RowPrefix] is not found in [RasterInfo] section\n",
+                           "Mandatory Field [SensorName] is not found in [Sensor] section\n"})
+    EXPECT_THAT(log, HasSubstr(line));
+}
+
 // The header model: key files that define sections, and the paths that find fields.
 class DescriptionModel : public vlr_test::SuiteTest {
  protected:
@@ -652,6 +671,21 @@ TEST_F(InstallationData, FixedHeaderHoldsEveryKeywordOfRealProductHeaders) {
       EXPECT_EQ(field->type(), kT) << key;
     }
   }
+}
+
+// The mandatory-field check reads this list (its forms are covered with the check).
+TEST_F(InstallationData, MandatoryListNamesRasterFields) {
+  CDescriptionHeader header(NVLR_UTILITY_ProductHeaderSections());
+  std::istringstream list(ReadFile(inst_.root() + "/mandatory/vlr_raster_file.mandatory"));
+  std::string sectionName, name;
+  int listed = 0;
+  while (list >> sectionName >> name) {
+    CDescriptionSection* section = findSection(header, sectionName.c_str());
+    ASSERT_NE(section, nullptr) << sectionName;
+    EXPECT_NE(section->findField(name), nullptr) << sectionName << " " << name;
+    ++listed;
+  }
+  EXPECT_EQ(listed, 7);
 }
 
 }  // namespace

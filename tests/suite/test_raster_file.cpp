@@ -2,6 +2,7 @@
 // cell type in both byte orders, packed bits, offsets beyond 4 GiB and
 // refused requests.
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 
 namespace {
 
+using ::testing::HasSubstr;
 using vlr_test::RaisedCode;
 
 struct Layout {
@@ -97,6 +99,9 @@ TEST_F(RasterFileTest, CellTypeSizesAndNames) {
   EXPECT_EQ(NVLR_UTILITY_CellTypeCode("float"), -1);
   EXPECT_EQ(NVLR_UTILITY_CellTypeSize(-1, nullptr), -1);
   EXPECT_EQ(NVLR_UTILITY_DataUnitsCode("SQUARE ROOT"), 2);
+  EXPECT_STREQ(NVLR_UTILITY_DataUnitsName(38), "REFLETTANCE");
+  EXPECT_STREQ(NVLR_UTILITY_DataUnitsName(39), "WRONG UNITS");
+  EXPECT_STREQ(NVLR_UTILITY_DataUnitsName(-1), "WRONG UNITS");
 }
 
 TEST_F(RasterFileTest, EveryCellTypeReadsInBothByteOrders) {
@@ -199,6 +204,7 @@ TEST_F(RasterFileTest, RefusedDescriptionsAndRequests) {
   EXPECT_EQ(RaisedCode([&] { raster.readLines(-1, 1, 0, 0, buffer); }), vlr::kCodeFileRead);
   EXPECT_EQ(RaisedCode([&] { raster.readLines(0, 1, 0, 4, buffer); }), vlr::kCodeFileRead);
   EXPECT_EQ(RaisedCode([&] { raster.readLines(0, 1, 3, 2, buffer); }), vlr::kCodeFileRead);
+  EXPECT_EQ(RaisedCode([&] { raster.writeLines(0, 1, buffer); }), vlr::kCodeFileWrite);
   raster.close();
 
   // A file shorter than its description is a read failure, not garbage.
@@ -206,6 +212,48 @@ TEST_F(RasterFileTest, RefusedDescriptionsAndRequests) {
   raster.openRead(path.c_str(), h);
   EXPECT_EQ(RaisedCode([&] { raster.readLines(2, 1, 0, 3, buffer); }), vlr::kCodeFileRead);
   raster.close();
+}
+
+TEST_F(RasterFileTest, WrittenLinesReadBackAndMissingLinesBecomeZeros) {
+  const Layout l{4, 3, "SHORT_COMPLEX", 2, 1, 5, "MSBF"};
+  const std::string path = work("written");
+  CDescriptionHeader h = header(l);
+  setDouble(getField(h, "RasterInfo.NullCellValue"), -9999.0);
+  const int16_t lines[2][6] = {{1, -2, 300, -400, 0x1234, -32768}, {7, 8, 9, 10, 11, 12}};
+  CRasterFile raster;
+  raster.openWrite(path.c_str(), h);
+  EXPECT_EQ(RaisedCode([&] { raster.writeLines(3, 2, lines); }), vlr::kCodeFileWrite);
+  EXPECT_EQ(RaisedCode([&] { raster.readLines(0, 1, 0, 0, nullptr); }), vlr::kCodeFileRead);
+  raster.writeLines(0, 2, lines);
+  raster.close();
+
+  EXPECT_THAT(processLog(), HasSubstr("[ERROR ID : 130561]"));
+  EXPECT_THAT(processLog(), HasSubstr(path));
+  const std::string bytes = vlr_test::ReadFile(path);
+  const size_t record = 2 + 3 * 4 + 1;
+  ASSERT_EQ(bytes.size(), 5 + 4 * record);
+  EXPECT_EQ(bytes.substr(0, 5 + 2), std::string(7, '\0'));
+  // Most significant byte first: -2 is FF FE, 0x1234 is 12 34.
+  EXPECT_EQ(bytes.substr(5 + 2, 4), std::string("\x00\x01\xFF\xFE", 4));
+  EXPECT_EQ(bytes.substr(5 + 2 + 8, 4), std::string("\x12\x34\x80\x00", 4));
+  EXPECT_EQ(bytes[5 + record - 1], '\0');
+  EXPECT_EQ(bytes.substr(5 + 2 * record), std::string(2 * record, '\0'));
+
+  raster.openRead(path.c_str(), h);
+  EXPECT_EQ(raster.nullValue(), -9999.0);
+  EXPECT_EQ(raster.realScaleFactor(), 1.0);
+  int16_t got[3][6] = {};
+  raster.readLines(0, 3, 0, 2, got);
+  EXPECT_EQ(std::memcmp(got, lines, sizeof lines), 0);
+  EXPECT_EQ(got[2][5], 0);
+  raster.close();
+
+  // Left open, the object completes the file itself when it goes.
+  {
+    CRasterFile unfinished;
+    unfinished.openWrite(work("unfinished").c_str(), h);
+  }
+  EXPECT_EQ(vlr_test::ReadFile(work("unfinished")), std::string(5 + 4 * record, '\0'));
 }
 
 }  // namespace
