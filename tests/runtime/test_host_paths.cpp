@@ -397,13 +397,20 @@ TEST_F(SuiteEnvironment, FatalReportLevelRaisesItsCode) {
   exit_ckerr();
 }
 
+int gHookedCode = 0;
+void rememberCode(int code) {
+  gHookedCode = code;
+}
 void raiseAgain(int) {
   NVLR_UTILITY_RaiseError(7, "hook", 1, nullptr);
 }
 
-TEST_F(SuiteEnvironment, RaiseInsideTheRaiseKeepsTheFirstCode) {
+TEST_F(SuiteEnvironment, ErrorHookSeesTheCodeAndARaiseInsideKeepsTheFirstCode) {
   init();
   inst_.hostFiles();
+  NVLR_UTILITY_SetErrorHook(rememberCode);
+  NVLR_UTILITY_RecordError(vlr::kCodeFileNotFound, nullptr);
+  EXPECT_EQ(gHookedCode, vlr::kCodeFileNotFound);
   NVLR_UTILITY_SetErrorHook(raiseAgain);
   EXPECT_EXIT(NVLR_UTILITY_RaiseError(4, "first", 1, nullptr), ::testing::ExitedWithCode(4), "");
 }

@@ -247,6 +247,12 @@ TEST_F(RasterFileTest, WrittenLinesReadBackAndMissingLinesBecomeZeros) {
   EXPECT_EQ(std::memcmp(got, lines, sizeof lines), 0);
   EXPECT_EQ(got[2][5], 0);
   raster.close();
+  // Least significant byte first is the host order here: written as given.
+  setString(getField(h, "RasterInfo.BytesOrder"), "LSBF");
+  raster.openWrite(work("lsbf").c_str(), h);
+  raster.writeLines(0, 2, lines);
+  raster.close();
+  EXPECT_EQ(vlr_test::ReadFile(work("lsbf")).substr(5 + 2, 4), std::string("\x01\x00\xFE\xFF", 4));
 
   // Left open, the object completes the file itself when it goes.
   {
