@@ -126,13 +126,6 @@ void interrupted() {
 
 int ckerr_last_code = 0;
 
-const char* are_level_name(int level) {
-  return levelInfo(level).name;
-}
-int are_level_exit_code(int level) {
-  return levelInfo(level).exitCode;
-}
-
 int init_report(int /*mode*/, const char* /*title*/, int level) {
   CkerrState& s = state();
   if (s.reportLevel >= 1 && s.reportLevel <= 3) return 0;
@@ -223,9 +216,6 @@ int ckflg_ckerr() {
 }
 int ckerr_depth() {
   return state().depth;
-}
-const uint16_t* ckerr_coordinates() {
-  return state().coordinates;
 }
 int ckerr_count() {
   return static_cast<int>(state().table.size());

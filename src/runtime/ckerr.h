@@ -33,15 +33,12 @@ constexpr int kCkerrTableCapacity = 1024;
 int init_report(int mode, const char* title, int level);
 int set_flg_report(int level);
 int ckflg_report();
+// The number of reports written while reports are on.
 int ckcnt_report();
 int are_add_report(const char* message, int level, int line, const char* function,
                    const char* file);
 void are_check(int error_number, int line, const char* function, const char* file);
 int exit_report();
-// Name of a report level ("" for levels without one) and its exit code (0 when
-// the level is not fatal).
-const char* are_level_name(int level);
-int are_level_exit_code(int level);
 
 // Call graph.
 int init_ckerr_locking();
@@ -49,7 +46,6 @@ int set_ckerr_fun(const char* name);
 void deccurdep();
 int ckflg_ckerr();
 int ckerr_depth();
-const uint16_t* ckerr_coordinates();
 int exit_ckerr();
 
 // Last code returned by a called library function.
@@ -70,6 +66,7 @@ struct CkerrEntry {
   uint16_t coordinates[kCkerrMaxDepth];
   char owner[kCkerrNameLen];
 };
+// The number of blocks the allocation table holds.
 int ckerr_count();
 const CkerrEntry* ckerr_entry(int index);
 

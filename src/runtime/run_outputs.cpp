@@ -95,10 +95,3 @@ void VlrRunOutputsDiscard() {
   }
   gUsed = 0;
 }
-
-int VlrRunOutputsCount() {
-  int n = 0;
-  for (int i = 0; i < gUsed; ++i)
-    if (gPaths[i][0] != '\0') ++n;
-  return n;
-}

@@ -25,6 +25,3 @@ void VlrRunOutputsCommit();
 // Removes every recorded file and stops recording.  Uses nothing but
 // unlink(), so a signal handler may call it.
 void VlrRunOutputsDiscard();
-
-// The number of files recorded now.
-int VlrRunOutputsCount();

@@ -1,5 +1,6 @@
 // The executable as the host sees it: exit status, "Process.log", the error
 // file and the working file.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +15,9 @@
 #include "entry/command.h"
 #include "entry/entry.h"
 #include "installation.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 using vlr_test::Exists;
 using vlr_test::MaskLocalTimes;
@@ -92,47 +96,66 @@ TEST_F(Tool, RunsEndingBeforeTheDriver) {
     EXPECT_EQ(r.status, 255);
     const std::string code = std::to_string(c.code);
     if (!c.logged) {
-      EXPECT_NE(r.err.find(c.text), std::string::npos) << r.err;
-      EXPECT_NE(r.err.find("[EC : " + code + "]\n"), std::string::npos) << r.err;
+      EXPECT_THAT(r.err, HasSubstr(c.text));
+      EXPECT_THAT(r.err, HasSubstr("[EC : " + code + "]\n"));
       EXPECT_FALSE(Exists(inst_.working() + "Process.log"));
       EXPECT_FALSE(Exists(inst_.workingFile() + "_error"));
       continue;
     }
-    EXPECT_NE(log().find(c.text), std::string::npos) << log();
-    EXPECT_EQ(log().find("START :"), std::string::npos) << log();
-    EXPECT_NE(errorFile().find("[EC : " + code + "]"), std::string::npos) << errorFile();
+    EXPECT_THAT(log(), HasSubstr(c.text));
+    EXPECT_THAT(log(), Not(HasSubstr("START :")));
+    EXPECT_THAT(errorFile(), HasSubstr("[EC : " + code + "]"));
   }
 }
 
-TEST_F(Tool, ClosedStandardDescriptorsKeepTheErrorLinesOutOfTheLogs) {
-  // A host may start the tool with standard descriptors closed; the logs
-  // opened later must not take their numbers.
+// A host may start the tool with standard descriptors closed; the logs
+// opened later must not take their numbers.  With the trace on, the trace
+// records the command and the error, the standard streams go to files beside
+// it, and "Process.trace_save" asks for a copy of every closed trace, named
+// "Process" + "YYYYMMDDhhmmss.uuuuuu" + ".trace".
+TEST(ToolLogs, ErrorLinesStayOutOfTheLogsAndTheTraceIsArchivedOnRequest) {
   struct Case {
     std::vector<int> closed;
-    bool trace;
+    bool trace, save;
   };
-  const Case cases[] = {{{2}, false}, {{1}, true}, {{0, 1, 2}, true}};
+  const Case cases[] = {{{2}, false, false}, {{1}, true, false}, {{0, 1, 2}, true, true}};
   for (const Case& c : cases) {
-    std::string name;
-    for (int fd : c.closed) name += std::to_string(fd) + " ";
-    SCOPED_TRACE("closed " + name + (c.trace ? "with trace" : "without trace"));
+    SCOPED_TRACE(std::to_string(c.closed.size()) + " closed, trace " + std::to_string(c.trace));
     TempInstallation inst(c.trace);
     inst.hostFiles();
-    const RunResult r = inst.run("main_convert#x", {}, c.closed);
+    if (c.save) WriteFile(inst.working() + "Process.trace_save", "");
+    const RunResult r = inst.run("main_convert#x###Veloran###tail", {}, c.closed);
     EXPECT_EQ(r.status, 255);
     const std::string log = ReadFile(inst.working() + "Process.log");
     // The error recorder's lines go to the standard error stream only.
-    EXPECT_EQ(log.find("[EC : "), std::string::npos) << log;
-    EXPECT_NE(log.find(kId + " [ERROR ID : 456963]\n  INVALID INPUT [Unknown command"),
-              std::string::npos)
-        << log;
-    EXPECT_NE(log.find("\nEND :  -  "), std::string::npos) << log;
-    EXPECT_NE(ReadFile(inst.workingFile() + "_error").find("[EC : 456963]"), std::string::npos);
-    if (c.trace) {
-      const std::string trace = ReadFile(inst.working() + "Process.trace");
-      EXPECT_EQ(trace.substr(0, 15), "OpenTrace 1  2\n");
-      EXPECT_EQ(trace.find("[EC : "), std::string::npos) << trace;
-      EXPECT_NE(trace.find("\nERROR : INVALID INPUT [Unknown command"), std::string::npos) << trace;
+    EXPECT_THAT(log, Not(HasSubstr("[EC : ")));
+    EXPECT_THAT(log, HasSubstr(kId + " [ERROR ID : 456963]\n  INVALID INPUT [Unknown command"));
+    EXPECT_THAT(log, HasSubstr("\nEND :  -  "));
+    EXPECT_THAT(ReadFile(inst.workingFile() + "_error"), HasSubstr("[EC : 456963]"));
+    if (!c.trace) continue;
+    const std::string trace = ReadFile(inst.working() + "Process.trace");
+    EXPECT_EQ(trace.substr(0, 15), "OpenTrace 1  2\n");
+    EXPECT_THAT(trace, Not(HasSubstr("[EC : ")));
+    EXPECT_THAT(trace, HasSubstr("[main_convert#x]\n"));
+    EXPECT_THAT(trace, HasSubstr("\nERROR : INVALID INPUT [Unknown command"));
+    EXPECT_THAT(trace, HasSubstr("FILE=main_import_ASAR"));
+    if (!c.save) {
+      EXPECT_THAT(ReadFile(inst.working() + "_cerr.txt"), HasSubstr("[EC : 456963]"));
+    }
+    std::vector<std::string> archives;
+    bool errorTrace = false;
+    for (const auto& e : std::filesystem::directory_iterator(inst.working())) {
+      const std::string name = e.path().filename().string();
+      if (std::regex_match(name, std::regex(R"(Process\d{14}\.\d{6}\.trace)")))
+        archives.push_back(name);
+      errorTrace = errorTrace || name.find("_trace.txt") != std::string::npos;
+    }
+    EXPECT_TRUE(errorTrace);
+    ASSERT_EQ(archives.size(), c.save ? 1u : 0u);
+    if (c.save) {
+      // The copy is taken after the closing records.
+      EXPECT_EQ(ReadFile(inst.working() + archives[0]), trace);
+      EXPECT_THAT(trace, HasSubstr("\nEND :  -  "));
     }
   }
 }
@@ -158,59 +181,46 @@ int driverNotSelected(const char*) {
 TEST_F(Tool, EntryEndsTheRunAsTheDriverEnds) {
   const std::string closing = "\n\n- -   " + kId + "\n\n<TIME>\n\nERROR :\n   \n\n";
   const std::string end = "\n" + kStars + "\nEND :  -  -  <TIME>\n" + kStars + "\n\n";
-  struct Case {
-    const char* name;
-    const char* word;
-    vlr::EntryDrivers drivers;
-    int status;
-    std::string log;
-    std::string errorFile;  // empty: none is written
-  };
   const std::string blanks = "\n" + std::string(66, ' ') + "\n" + std::string(66, ' ') + "\n";
+  const std::string readLog = "\n\n" + kId +
+                              " [ERROR ID : 4]\n  PROCESSING LIBRARY ERROR [A file could not be "
+                              "read; check that it is complete and readable]\n   \n\n" +
+                              closing + end;
+  const std::string readFile =
+      "-1\nPROCESSING LIBRARY ERROR\nA file could not be read; check that it is complete and "
+      "readable [EC : 4]\n" +
+      blanks;
   const std::string exceptionLog = "\n\n" + kId +
                                    " [ERROR ID : 913920]\n  UNEXPECTED INTERNAL ERROR []\n   \n\n" +
                                    closing + end;
   const std::string exceptionFile = "-1\nUNEXPECTED INTERNAL ERROR\n [EC : 913920]\n" + blanks;
-  const Case cases[] = {
-      {"success",
-       "main_import_ESA#",
-       {driverNotSelected, driverSucceeds},
-       0,
-       "\n\nSUCCESSFUL\n\n<TIME>\n\n" + end,
-       ""},
-      {"driver code",
-       "main_multilook_WSS#",
-       {driverFailsReading, driverNotSelected},
-       4,
-       "\n\n" + kId +
-           " [ERROR ID : 4]\n  PROCESSING LIBRARY ERROR [A file could not be read; check that it "
-           "is complete and readable]\n   \n\n" +
-           closing + end,
-       "-1\nPROCESSING LIBRARY ERROR\nA file could not be read; check that it is complete and "
-       "readable [EC : 4]\n" +
-           blanks},
-      {"standard exception",
-       "main_import_ESA#",
-       {driverNotSelected, driverThrows},
-       255,
-       exceptionLog,
-       exceptionFile},
-      {"other exception",
-       "main_import_ESA#",
-       {driverNotSelected, driverThrowsAnything},
-       255,
-       exceptionLog,
-       exceptionFile},
+  const std::string successLog = "\n\nSUCCESSFUL\n\n<TIME>\n\n" + end;
+  struct Case {
+    const char* name;
+    bool multilook;  // the command word that selects the driver
+    int (*driver)(const char*);
+    int status;
+    const std::string& log;
+    std::string errorFile;  // empty: none is written
   };
+  const Case cases[] = {
+      {"success", false, driverSucceeds, 0, successLog, ""},
+      {"driver code", true, driverFailsReading, 4, readLog, readFile},
+      {"standard exception", false, driverThrows, 255, exceptionLog, exceptionFile},
+      {"other exception", false, driverThrowsAnything, 255, exceptionLog, exceptionFile}};
   inst_.useInProcess();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::remove((inst_.working() + "Process.log").c_str());
     std::remove((inst_.workingFile() + "_error").c_str());
     inst_.hostFiles();
-    std::string program = "import_wss", command = std::string(c.word) + "args.txt";
+    std::string program = "import_wss",
+                command = std::string(c.multilook ? "main_multilook_WSS#" : "main_import_ESA#") +
+                          "args.txt";
     char* argv[] = {&program[0], &command[0], nullptr};
-    EXPECT_EXIT(std::_Exit(vlr::RunEntry(2, argv, c.drivers)), ::testing::ExitedWithCode(c.status),
+    const vlr::EntryDrivers drivers = c.multilook ? vlr::EntryDrivers{c.driver, driverNotSelected}
+                                                  : vlr::EntryDrivers{driverNotSelected, c.driver};
+    EXPECT_EXIT(std::_Exit(vlr::RunEntry(2, argv, drivers)), ::testing::ExitedWithCode(c.status),
                 "");
     EXPECT_EQ(MaskLocalTimes(log()), c.log);
     if (c.errorFile.empty()) {
@@ -220,45 +230,6 @@ TEST_F(Tool, EntryEndsTheRunAsTheDriverEnds) {
       EXPECT_EQ(errorFile(), c.errorFile);
       EXPECT_EQ(ReadFile(inst_.workingFile()), "-1\nStarting\n" + c.errorFile.substr(3));
     }
-  }
-}
-
-}  // namespace
-
-namespace {
-
-// The trace records the command and the error, the standard streams go to
-// files beside it, and "Process.trace_save" in the working folder asks for a
-// copy of every closed trace, named "Process" + "YYYYMMDDhhmmss.uuuuuu" +
-// ".trace".
-TEST(ToolTrace, TraceRecordsTheRunAndIsArchivedWhenTheHostAsks) {
-  for (const bool save : {false, true}) {
-    SCOPED_TRACE(save ? "Process.trace_save present" : "no Process.trace_save");
-    TempInstallation inst(/*trace=*/true);
-    inst.hostFiles();
-    if (save) WriteFile(inst.working() + "Process.trace_save", "");
-    EXPECT_EQ(inst.run("main_convert#x###Veloran###tail").status, 255);
-    const std::string trace = ReadFile(inst.working() + "Process.trace");
-    EXPECT_EQ(trace.substr(0, 15), "OpenTrace 1  2\n");
-    EXPECT_NE(trace.find("[main_convert#x]\n"), std::string::npos);
-    EXPECT_NE(trace.find("\nERROR : INVALID INPUT [Unknown command"), std::string::npos);
-    EXPECT_NE(trace.find("FILE=main_import_ASAR"), std::string::npos);
-    EXPECT_NE(ReadFile(inst.working() + "_cerr.txt").find("[EC : 456963]"), std::string::npos);
-    std::vector<std::string> archives;
-    bool errorTrace = false;
-    for (const auto& e : std::filesystem::directory_iterator(inst.working())) {
-      const std::string name = e.path().filename().string();
-      if (std::regex_match(name, std::regex(R"(Process\d{14}\.\d{6}\.trace)")))
-        archives.push_back(name);
-      errorTrace = errorTrace || name.find("_trace.txt") != std::string::npos;
-    }
-    EXPECT_TRUE(errorTrace);
-    ASSERT_EQ(archives.size(), save ? 1u : 0u);
-    if (!save) continue;
-    // The copy is taken after the closing records.
-    const std::string copy = ReadFile(inst.working() + archives[0]);
-    EXPECT_EQ(copy, ReadFile(inst.working() + "Process.trace"));
-    EXPECT_NE(copy.find("\nEND :  -  "), std::string::npos) << copy;
   }
 }
 

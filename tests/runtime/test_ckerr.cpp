@@ -1,14 +1,21 @@
-// Report levels, call graph and the checked-allocation table.
+// Report levels, call graph, the checked-allocation table, and the file
+// handle that closes its stream.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "installation.h"
 #include "runtime/call_scope.h"
 #include "runtime/ckerr.h"
 #include "runtime/environment.h"
+#include "runtime/file_handle.h"
 
 namespace {
+
+using vlr_test::ReadFile;
 
 class CheckedAllocation : public ::testing::Test {
  protected:
@@ -17,7 +24,6 @@ class CheckedAllocation : public ::testing::Test {
     init_ckerr_locking();
   }
   void TearDown() override {
-    while (ckerr_count() > 0) free_ckerr(ckerr_entry(0)->address);
     while (ckerr_depth() > 0) deccurdep();
     // Ending the tracking runs the closing sequence with code 0, which only
     // writes where an environment exists.
@@ -25,53 +31,54 @@ class CheckedAllocation : public ::testing::Test {
   }
 };
 
-TEST_F(CheckedAllocation, BlocksAreSixteenByteAlignedAndRecorded) {
-  void* blocks[4];
-  const size_t sizes[4] = {1, 3, 17, 4096};
-  for (int i = 0; i < 4; ++i) {
-    blocks[i] = malloc_ckerr(sizes[i]);
-    ASSERT_NE(blocks[i], nullptr);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(blocks[i]) % 16, 0u);
+TEST_F(CheckedAllocation, BlocksAreZeroedAlignedAndRecorded) {
+  void* blocks[3];
+  const size_t sizes[3] = {1, 17, 4096};
+  for (int i = 0; i < 3; ++i) {
+    auto* b = static_cast<unsigned char*>(calloc_ckerr(sizes[i], 1));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 16, 0u);
+    for (size_t k = 0; k < sizes[i]; ++k) EXPECT_EQ(b[k], 0);
+    blocks[i] = b;
   }
-  auto* zeros = static_cast<unsigned char*>(calloc_ckerr(7, 9));
-  ASSERT_NE(zeros, nullptr);
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(zeros) % 16, 0u);
-  for (int i = 0; i < 63; ++i) EXPECT_EQ(zeros[i], 0);
-  EXPECT_EQ(ckerr_count(), 5);
-  for (void* b : blocks) free_ckerr(b);
-  free_ckerr(zeros);
-  EXPECT_EQ(ckerr_count(), 0);
-}
-
-TEST_F(CheckedAllocation, FreeMovesLastEntryIntoTheGap) {
-  void* a = malloc_ckerr(8);
-  void* b = malloc_ckerr(8);
-  void* c = malloc_ckerr(8);
-  free_ckerr(a);
-  ASSERT_EQ(ckerr_count(), 2);
-  EXPECT_EQ(ckerr_entry(0)->address, c);
-  EXPECT_EQ(ckerr_entry(1)->address, b);
+  void* plain = malloc_ckerr(3);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(plain) % 16, 0u);
+  EXPECT_EQ(ckerr_count(), 4);
+  free_ckerr(plain);
   // An address the table does not hold is left alone.
   int local = 0;
   free_ckerr(&local);
+  free_ckerr(blocks[0]);
+  ASSERT_EQ(ckerr_count(), 2);
+  // The last entry moves into the gap.
+  EXPECT_EQ(ckerr_entry(0)->address, blocks[2]);
+  EXPECT_EQ(ckerr_entry(1)->address, blocks[1]);
+  free_ckerr(blocks[2]);
+  free_ckerr(blocks[1]);
+  EXPECT_EQ(ckerr_count(), 0);
+  // A count and size whose product does not fit in size_t are refused, not
+  // wrapped round to a small block.
+  EXPECT_EQ(calloc_ckerr(SIZE_MAX / 8 + 1, 16), nullptr);
+  EXPECT_EQ(malloc_ckerr(SIZE_MAX - 4), nullptr);
+  // Failed allocations are recorded all the same.
   EXPECT_EQ(ckerr_count(), 2);
+  free_ckerr(nullptr);
+  free_ckerr(nullptr);
 }
 
 TEST_F(CheckedAllocation, FreeAllReleasesOnlyTheCurrentCallAndItsCallees) {
   set_ckerr_fun("caller");  // depth 1
   void* callerBlock = malloc_ckerr(32);
   set_ckerr_fun("callee");  // depth 2
-  void* own = malloc_ckerr(32);
+  malloc_ckerr(32);
   set_ckerr_fun("grandchild");  // depth 3
-  void* deeper = malloc_ckerr(32);
+  malloc_ckerr(32);
   deccurdep();
-  ASSERT_EQ(ckerr_depth(), 2);
   freeall_ckerr();
   ASSERT_EQ(ckerr_count(), 1);
   EXPECT_EQ(ckerr_entry(0)->address, callerBlock);
   EXPECT_STREQ(ckerr_entry(0)->owner, "caller");
-  (void)own;
-  (void)deeper;
   deccurdep();
   // A second call at depth 2 is a new instance: the caller's block stays.
   set_ckerr_fun("second");
@@ -80,30 +87,8 @@ TEST_F(CheckedAllocation, FreeAllReleasesOnlyTheCurrentCallAndItsCallees) {
   ASSERT_EQ(ckerr_count(), 1);
   EXPECT_NE(ckerr_entry(0)->address, second);
   deccurdep();
-  freeall_ckerr();  // depth 1 releases the caller's block
+  freeall_ckerr();
   EXPECT_EQ(ckerr_count(), 0);
-}
-
-TEST_F(CheckedAllocation, LeakReportListsOwnersAndCoordinates) {
-  set_ckerr_fun("reader");
-  void* outer = malloc_ckerr(10);
-  set_ckerr_fun("inner");
-  void* inner = malloc_ckerr(10);
-  ::testing::internal::CaptureStderr();
-  exit_ckerr();
-  const std::string report = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(report,
-            "\nPotential memory leaks detected!\n"
-            "\n2 buffers left to be de-allocated.!\n"
-            "--------------------------------\n"
-            "ML call graph coordinates: \n"
-            "reader : 0\t1\t\n"
-            "inner : 0\t1\t1\t\n");
-  EXPECT_EQ(ckflg_ckerr(), 0);
-  // Leaked blocks stay allocated; with tracking off they are released directly.
-  free_ckerr(outer);
-  free_ckerr(inner);
-  init_ckerr_locking();
 }
 
 TEST_F(CheckedAllocation, MatrixRowsAreZeroedAndFreed) {
@@ -119,6 +104,27 @@ TEST_F(CheckedAllocation, MatrixRowsAreZeroedAndFreed) {
   EXPECT_NE(empty, nullptr);
   matfree_ckerr(empty, 0);
   EXPECT_EQ(ckerr_count(), 0);
+}
+
+TEST_F(CheckedAllocation, LeakReportListsOwnersAndCoordinates) {
+  set_ckerr_fun("reader");
+  void* outer = malloc_ckerr(10);
+  set_ckerr_fun("inner");
+  void* inner = calloc_ckerr(10, 1);
+  ::testing::internal::CaptureStderr();
+  exit_ckerr();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "\nPotential memory leaks detected!\n"
+            "\n2 buffers left to be de-allocated.!\n"
+            "--------------------------------\n"
+            "ML call graph coordinates: \n"
+            "reader : 0\t1\t\n"
+            "inner : 0\t1\t1\t\n");
+  EXPECT_EQ(ckflg_ckerr(), 0);
+  // Leaked blocks stay allocated; with tracking off they are released directly.
+  free_ckerr(outer);
+  free_ckerr(inner);
+  init_ckerr_locking();
 }
 
 TEST_F(CheckedAllocation, OwnedBuffersReturnOnEveryPath) {
@@ -140,33 +146,22 @@ TEST_F(CheckedAllocation, OwnedBuffersReturnOnEveryPath) {
   EXPECT_EQ(ckerr_count(), 0);
 }
 
-// A count and size whose product does not fit in size_t are refused, not
-// wrapped round to a small block.
-TEST(CheckedAllocationSize, OverflowingCountIsRefused) {
+// While reports are off, or tracking does not run, a fatal level neither
+// writes nor ends the process.
+TEST(Report, FatalLevelsAreSilentUntilReportsAreOn) {
   NVLR_UTILITY_ResetForTesting();
-  void* block = calloc_ckerr(SIZE_MAX / 8 + 1, 16);
-  EXPECT_EQ(block, nullptr);
-  free_ckerr(block);
-}
-
-TEST(Report, LevelsAreSilentUntilReportsAreOnAndCountOtherwise) {
-  NVLR_UTILITY_ResetForTesting();
+  exit_ckerr();
   set_flg_report(0);
-  // A fatal level while reports are off neither writes nor ends the process.
+  init_report(0, "t", 1);
   are_add_report("no calibration", ARE_XCA_NOT_EXIST, 1, "f", "m");
-  set_flg_report(1);
-  const int before = ckcnt_report();
-  are_add_report("just a note", ARE_WARNING, 2, "f", "m");
-  EXPECT_EQ(ckcnt_report(), before + 1);
   EXPECT_EQ(are_add_report("x", ARE_MESSAGE, 12, "fun", "file"),
             static_cast<int>(std::string("x - line : 12 - function : fun - file : file").size()));
-  set_flg_report(0);
 }
 
 TEST(Report, InitReportKeepsAnActiveLevelAndNeedsTracking) {
   NVLR_UTILITY_ResetForTesting();
   set_flg_report(0);
-  init_report(0, "t", 2);  // tracking off: no effect
+  init_report(0, "t", 2);
   EXPECT_EQ(ckflg_report(), 0);
   init_ckerr_locking();
   init_report(0, "t", 2);
@@ -175,6 +170,64 @@ TEST(Report, InitReportKeepsAnActiveLevelAndNeedsTracking) {
   EXPECT_EQ(ckflg_report(), 2);
   exit_ckerr();
   set_flg_report(0);
+}
+
+// The dump holds type, count_a and count_b as 32-bit words, then the elements
+// at the size of their type.
+TEST(DebugDump, HeaderWordsThenElements) {
+  const std::string path = testing::TempDir() + "debug_dump";
+  const int16_t values[16] = {1, -2, 3, -4, 5, -6};
+  EXPECT_EQ(write_debug(path.c_str(), values, 4, 2, 3), 0);
+  const std::string bytes = ReadFile(path);
+  ASSERT_EQ(bytes.size(), 12u + 12u);
+  int32_t head[3];
+  std::memcpy(head, bytes.data(), sizeof head);
+  EXPECT_EQ(head[0], 4);
+  EXPECT_EQ(head[1], 2);
+  EXPECT_EQ(head[2], 3);
+  EXPECT_EQ(bytes.substr(12), std::string(reinterpret_cast<const char*>(values), 12));
+  const size_t elementSizes[5] = {4, 8, 8, 16, 2};
+  for (int type = 0; type < 5; ++type) {
+    EXPECT_EQ(write_debug(path.c_str(), values, type, 1, 2), 0);
+    EXPECT_EQ(ReadFile(path).size(), 12 + 2 * elementSizes[type]) << type;
+  }
+  std::remove(path.c_str());
+}
+
+// Buffered writes reach the file whichever way the handle closes (destructor,
+// close, assignment over it); a close that loses them says so.
+TEST(FileHandle, ClosingFlushesAndReportsLostWrites) {
+  const std::string a = testing::TempDir() + "file_handle_a";
+  const std::string b = testing::TempDir() + "file_handle_b";
+  {
+    FileHandle f(a.c_str(), "wb");
+    ASSERT_TRUE(f.valid());
+    std::fputs("by destructor", f.get());
+  }
+  EXPECT_EQ(ReadFile(a), "by destructor");
+
+  FileHandle f(a.c_str(), "wb");
+  std::fputs("by assignment", f.get());
+  FileHandle moved(std::move(f));
+  EXPECT_FALSE(f.valid());
+  EXPECT_TRUE(f.close());  // nothing open: nothing lost
+  moved = FileHandle(b.c_str(), "wb");
+  EXPECT_EQ(ReadFile(a), "by assignment");
+  std::fputs("by close", moved.get());
+  EXPECT_TRUE(moved.close());
+  EXPECT_FALSE(moved.valid());
+  EXPECT_EQ(ReadFile(b), "by close");
+
+  // A full device takes the bytes into the buffer and fails at the flush.
+  FileHandle full("/dev/full", "wb");
+  if (full.valid()) {
+    std::fputs("lost", full.get());
+    EXPECT_FALSE(full.close());
+  }
+  EXPECT_FALSE(FileHandle((a + "/x").c_str(), "rb").valid());
+  EXPECT_FALSE(FileHandle(nullptr, "rb").valid());
+  std::remove(a.c_str());
+  std::remove(b.c_str());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Runs side by side in one working folder: a working file that another run
 // writes anew while this one ends, and whole records in a shared process log.
 #include <dlfcn.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,9 @@
 #include "runtime/environment.h"
 #include "runtime/process_log.h"
 #include "runtime/progress.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 using vlr_test::Exists;
 using vlr_test::ReadFile;
@@ -75,8 +79,8 @@ TEST_F(SideBySide, WorkingFileWrittenAnewByAnotherRunDoesNotFailACompleteRun) {
       },
       ::testing::ExitedWithCode(0), "");
   const std::string log = ReadFile(inst_.working() + "Process.log");
-  EXPECT_NE(log.find("\n\nSUCCESSFUL\n\n"), std::string::npos) << log;
-  EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+  EXPECT_THAT(log, HasSubstr("\n\nSUCCESSFUL\n\n"));
+  EXPECT_THAT(log, Not(HasSubstr("ERROR")));
   EXPECT_FALSE(Exists(working + "_error"));
   // The other run's file is left as it wrote it.
   EXPECT_EQ(ReadFile(working), kOtherRunProgress);

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "installation.h"
 #include "runtime/environment.h"
 #include "runtime/error_codes.h"
 #include "runtime/raise.h"
 #include "runtime/suite_state.h"
+#include "suite/description_header.h"
 
 namespace vlr_test {
 
@@ -32,6 +34,29 @@ class SuiteTest : public ::testing::Test {
     WriteFile(keyDir() + section + ".key", content);
   }
   std::string processLog() const { return ReadFile(inst_.working() + "Process.log"); }
+  // A header of the sections with the raster's size and cell type, no header
+  // offset, prefix or suffix.
+  static CDescriptionHeader raster(int lines, int pixels, const char* cellType,
+                                   const std::vector<std::string>& sections = {"RasterInfo"}) {
+    CDescriptionHeader h(sections);
+    setInteger(getField(h, "RasterInfo.NrOfLinesPerImage"), lines);
+    setInteger(getField(h, "RasterInfo.NrOfPixelsPerLine"), pixels);
+    setString(getField(h, "RasterInfo.CellType"), cellType);
+    for (const char* zero : {"HeaderOffset", "RowPrefix", "RowSuffix"})
+      setInteger(getField(h, (std::string("RasterInfo.") + zero).c_str()), 0);
+    return h;
+  }
+  // The standard output of a program that must succeed.
+  static std::string output(const std::vector<std::string>& argv) {
+    const RunResult r = RunProgram(argv, {}, true);
+    EXPECT_EQ(r.status, 0) << argv[0] << " " << argv[1] << "\n" << r.err;
+    return r.out;
+  }
+  // The samples GDAL reads from source, in host order.
+  std::string gdalSamples(const std::string& source) const {
+    output({"/usr/bin/gdal_translate", "-q", "-of", "ENVI", source, work("gdal_copy")});
+    return ReadFile(work("gdal_copy"));
+  }
 
   TempInstallation inst_;
 };

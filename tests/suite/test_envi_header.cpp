@@ -1,6 +1,8 @@
 // The ENVI header and the GDAL virtual raster beside a product, checked by
 // reading the product with GDAL and comparing every sample with the values
 // the test wrote, and by GDAL's reading of the map information.
+#include <gmock/gmock.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +13,8 @@
 #include "suite/description_header.h"
 #include "suite/envi_header.h"
 #include "suite_fixture.h"
+
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -35,15 +39,11 @@ std::string floatBytes(float value, bool mostSignificantFirst) {
 
 class EnviHeaderTest : public vlr_test::SuiteTest {
  protected:
-  CDescriptionHeader raster(int lines, int pixels, const char* cellType, int prefix,
+  CDescriptionHeader layout(int lines, int pixels, const char* cellType, int prefix,
                             int headerOffset, const char* order) {
-    CDescriptionHeader h(kSections);
-    setInteger(getField(h, "RasterInfo.NrOfLinesPerImage"), lines);
-    setInteger(getField(h, "RasterInfo.NrOfPixelsPerLine"), pixels);
-    setString(getField(h, "RasterInfo.CellType"), cellType);
+    CDescriptionHeader h = raster(lines, pixels, cellType, kSections);
     setInteger(getField(h, "RasterInfo.HeaderOffset"), headerOffset);
     setInteger(getField(h, "RasterInfo.RowPrefix"), prefix);
-    setInteger(getField(h, "RasterInfo.RowSuffix"), 0);
     setString(getField(h, "RasterInfo.BytesOrder"), order);
     return h;
   }
@@ -56,22 +56,10 @@ class EnviHeaderTest : public vlr_test::SuiteTest {
     setDouble(getField(h, "RegistrationCoordinates.PixelSpacingLonEast"), s);
     setDouble(getField(h, "RegistrationCoordinates.PixelSpacingLatNorth"), s);
   }
-
-  static std::string gdal(const std::vector<std::string>& argv) {
-    const vlr_test::RunResult r = vlr_test::RunProgram(argv, {}, true);
-    EXPECT_EQ(r.status, 0) << argv[0] << " " << argv[1] << "\n" << r.err;
-    return r.out;
-  }
-
-  // The samples GDAL reads from source, in host order.
-  std::string gdalSamples(const std::string& source) {
-    gdal({"/usr/bin/gdal_translate", "-q", "-of", "ENVI", source, work("copy")});
-    return ReadFile(work("copy"));
-  }
 };
 
 TEST_F(EnviHeaderTest, ExactTextOfASlantRangeProduct) {
-  CDescriptionHeader h = raster(4, 3, "FLOAT_COMPLEX", 0, 0, "MSBF");
+  CDescriptionHeader h = layout(4, 3, "FLOAT_COMPLEX", 0, 0, "MSBF");
   CDescriptionField* info = getField(h, "RasterInfo.OtherInfo");
   resize(info, 1, 2);
   setStringAt(info, 0, 0, "ACQUISITION TIME");
@@ -112,11 +100,11 @@ TEST_F(EnviHeaderTest, GdalReadsEveryProductRightOrNotAtAll) {
   vlr_test::WriteFile(work("slc.hdr"),
                       "ENVI\nsamples = 3\nlines = 4\nbands = 1\n"
                       "header offset = 0\ndata type = 6\nbyte order = 1\n");
-  CDescriptionHeader slc = raster(4, 3, "FLOAT_COMPLEX", 17, 0, "MSBF");
+  CDescriptionHeader slc = layout(4, 3, "FLOAT_COMPLEX", 17, 0, "MSBF");
   NVLR_UTILITY_WriteEnviHeader(slc, work("slc_hdr").c_str());
-  const std::string info = gdal({"/usr/bin/gdalinfo", work("slc.vrt")});
-  EXPECT_NE(info.find("Size is 3, 4"), std::string::npos) << info;
-  EXPECT_NE(info.find("Type=CFloat32"), std::string::npos) << info;
+  const std::string info = output({"/usr/bin/gdalinfo", work("slc.vrt")});
+  EXPECT_THAT(info, HasSubstr("Size is 3, 4"));
+  EXPECT_THAT(info, HasSubstr("Type=CFloat32"));
   EXPECT_EQ(gdalSamples(work("slc.vrt")), want);
   EXPECT_FALSE(vlr_test::Exists(work("slc.hdr")));
   EXPECT_NE(vlr_test::RunProgram({"/usr/bin/gdalinfo", work("slc")}, {}, true).status, 0);
@@ -136,13 +124,13 @@ TEST_F(EnviHeaderTest, GdalReadsEveryProductRightOrNotAtAll) {
   }
   vlr_test::WriteFile(work("pwr"), bytes);
   vlr_test::WriteFile(work("pwr.vrt"), "stale");
-  CDescriptionHeader pwr = raster(4, 3, "FLOAT", 0, 8, "LSBF");
+  CDescriptionHeader pwr = layout(4, 3, "FLOAT", 0, 8, "LSBF");
   setDouble(getField(pwr, "RasterInfo.NullCellValue"), -9999.0);
   NVLR_UTILITY_WriteEnviHeader(pwr, work("pwr.sml").c_str());
   EXPECT_FALSE(vlr_test::Exists(work("pwr.vrt")));
-  const std::string pwrInfo = gdal({"/usr/bin/gdalinfo", work("pwr")});
-  EXPECT_NE(pwrInfo.find("Type=Float32"), std::string::npos) << pwrInfo;
-  EXPECT_NE(pwrInfo.find("NoData Value=-9999"), std::string::npos) << pwrInfo;
+  const std::string pwrInfo = output({"/usr/bin/gdalinfo", work("pwr")});
+  EXPECT_THAT(pwrInfo, HasSubstr("Type=Float32"));
+  EXPECT_THAT(pwrInfo, HasSubstr("NoData Value=-9999"));
   EXPECT_EQ(gdalSamples(work("pwr")), want);
 }
 
@@ -157,22 +145,22 @@ TEST_F(EnviHeaderTest, GdalReadsTheMapInformation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
     vlr_test::WriteFile(work("map"), std::string(2 * 2 * 4, '\0'));
-    CDescriptionHeader h = raster(2, 2, "FLOAT", 0, 0, "LSBF");
+    CDescriptionHeader h = layout(2, 2, "FLOAT", 0, 0, "LSBF");
     geocode(h, c.state, c.easting, c.northing, c.spacing);
     setString(getField(h, "CartographicSystem.Zone"), "32");
     setString(getField(h, "CartographicSystem.Hemisphere"), "NORTH");
     NVLR_UTILITY_WriteEnviHeader(h, work("map_hdr").c_str());
-    const std::string info = gdal({"/usr/bin/gdalinfo", work("map")});
+    const std::string info = output({"/usr/bin/gdalinfo", work("map")});
     char origin[128], size[128];
     std::snprintf(origin, sizeof origin, "Origin = (%.15f,%.15f)", c.easting, c.northing);
     std::snprintf(size, sizeof size, "Pixel Size = (%.15f,%.15f)", c.spacing, -c.spacing);
-    EXPECT_NE(info.find(origin), std::string::npos) << info;
-    EXPECT_NE(info.find(size), std::string::npos) << info;
-    EXPECT_NE(info.find(c.expectedCrs), std::string::npos) << info;
+    EXPECT_THAT(info, HasSubstr(origin));
+    EXPECT_THAT(info, HasSubstr(size));
+    EXPECT_THAT(info, HasSubstr(c.expectedCrs));
   }
 
   // Belgian Lambert 1972: GDAL's reading of the parameters shows their order.
-  CDescriptionHeader h = raster(2, 2, "FLOAT", 0, 0, "LSBF");
+  CDescriptionHeader h = layout(2, 2, "FLOAT", 0, 0, "LSBF");
   geocode(h, "BELGIUM", 150000, 170000, 10);
   setString(getField(h, "CartographicSystem.Projection"), "LAMBERT72");
   setDouble(getField(h, "CartographicSystem.CentralOfProjLongitude"), 4.367486666666666);
@@ -181,30 +169,30 @@ TEST_F(EnviHeaderTest, GdalReadsTheMapInformation) {
   setDouble(getField(h, "CartographicSystem.ProjectionDatumFalseEasting"), 150000.013);
   setDouble(getField(h, "CartographicSystem.ProjectionDatumFalseNorthing"), 5400088.438);
   NVLR_UTILITY_WriteEnviHeader(h, work("map_hdr").c_str());
-  const std::string info = gdal({"/usr/bin/gdalinfo", work("map")});
+  const std::string info = output({"/usr/bin/gdalinfo", work("map")});
   for (const char* parameter :
        {"\"Latitude of false origin\",90,", "\"Longitude of false origin\",4.36748666666667,",
         "\"Latitude of 1st standard parallel\",51.1666672333333,",
         "\"Latitude of 2nd standard parallel\",49.8333339,",
         "\"Easting at false origin\",150000.013,", "\"Northing at false origin\",5400088.438,"}) {
-    EXPECT_NE(info.find(parameter), std::string::npos) << parameter << "\n" << info;
+    EXPECT_THAT(info, HasSubstr(parameter));
   }
 }
 
 TEST_F(EnviHeaderTest, WhenNothingIsWrittenAndWhenWritingFails) {
-  CDescriptionHeader h = raster(2, 2, "FLOAT", 0, 0, "LSBF");
+  CDescriptionHeader h = layout(2, 2, "FLOAT", 0, 0, "LSBF");
   NVLR_UTILITY_WriteEnviHeader(h, work("export.tif_hdr").c_str());
   EXPECT_FALSE(vlr_test::Exists(work("export.tif.hdr")));
   EXPECT_FALSE(vlr_test::Exists(work("export.hdr")));
 
-  CDescriptionHeader noPrefix = raster(2, 2, "FLOAT", 0, 0, "LSBF");
+  CDescriptionHeader noPrefix = layout(2, 2, "FLOAT", 0, 0, "LSBF");
   getField(noPrefix, "RasterInfo.RowPrefix")->clear();
   NVLR_UTILITY_WriteEnviHeader(noPrefix, work("plain_hdr").c_str());
   EXPECT_FALSE(vlr_test::Exists(work("plain.hdr")));
 
   // Packed bits have no GDAL type: with a prefix neither header describes
   // them.
-  CDescriptionHeader bits = raster(2, 9, "BIT", 4, 0, "LSBF");
+  CDescriptionHeader bits = layout(2, 9, "BIT", 4, 0, "LSBF");
   vlr_test::WriteFile(work("bits.vrt"), "stale");
   NVLR_UTILITY_WriteEnviHeader(bits, work("bits_hdr").c_str());
   EXPECT_FALSE(vlr_test::Exists(work("bits.hdr")));

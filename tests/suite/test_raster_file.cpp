@@ -1,7 +1,8 @@
 // The suite raster file against bytes laid out by the tests themselves: every
-// cell type in both byte orders, packed bits, offsets beyond 4 GiB, refused
-// requests, and the zero lines that complete a file closed early.
+// cell type in both byte orders, packed bits, offsets beyond 4 GiB and
+// refused requests.
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 
 namespace {
 
+using ::testing::HasSubstr;
 using vlr_test::RaisedCode;
 
 struct Layout {
@@ -36,10 +38,7 @@ unsigned char significance(int line, int pixel, int part, int k) {
 class RasterFileTest : public vlr_test::SuiteTest {
  protected:
   CDescriptionHeader header(const Layout& l) {
-    CDescriptionHeader h(std::vector<std::string>{"RasterInfo"});
-    setInteger(getField(h, "RasterInfo.NrOfLinesPerImage"), l.lines);
-    setInteger(getField(h, "RasterInfo.NrOfPixelsPerLine"), l.pixels);
-    setString(getField(h, "RasterInfo.CellType"), l.cellType);
+    CDescriptionHeader h = raster(l.lines, l.pixels, l.cellType);
     setInteger(getField(h, "RasterInfo.HeaderOffset"), l.headerOffset);
     setInteger(getField(h, "RasterInfo.RowPrefix"), l.prefix);
     setInteger(getField(h, "RasterInfo.RowSuffix"), l.suffix);
@@ -100,6 +99,9 @@ TEST_F(RasterFileTest, CellTypeSizesAndNames) {
   EXPECT_EQ(NVLR_UTILITY_CellTypeCode("float"), -1);
   EXPECT_EQ(NVLR_UTILITY_CellTypeSize(-1, nullptr), -1);
   EXPECT_EQ(NVLR_UTILITY_DataUnitsCode("SQUARE ROOT"), 2);
+  EXPECT_STREQ(NVLR_UTILITY_DataUnitsName(38), "REFLETTANCE");
+  EXPECT_STREQ(NVLR_UTILITY_DataUnitsName(39), "WRONG UNITS");
+  EXPECT_STREQ(NVLR_UTILITY_DataUnitsName(-1), "WRONG UNITS");
 }
 
 TEST_F(RasterFileTest, EveryCellTypeReadsInBothByteOrders) {
@@ -225,8 +227,8 @@ TEST_F(RasterFileTest, WrittenLinesReadBackAndMissingLinesBecomeZeros) {
   raster.writeLines(0, 2, lines);
   raster.close();
 
-  EXPECT_NE(processLog().find("[ERROR ID : 130561]"), std::string::npos) << processLog();
-  EXPECT_NE(processLog().find(path), std::string::npos);
+  EXPECT_THAT(processLog(), HasSubstr("[ERROR ID : 130561]"));
+  EXPECT_THAT(processLog(), HasSubstr(path));
   const std::string bytes = vlr_test::ReadFile(path);
   const size_t record = 2 + 3 * 4 + 1;
   ASSERT_EQ(bytes.size(), 5 + 4 * record);
@@ -245,6 +247,12 @@ TEST_F(RasterFileTest, WrittenLinesReadBackAndMissingLinesBecomeZeros) {
   EXPECT_EQ(std::memcmp(got, lines, sizeof lines), 0);
   EXPECT_EQ(got[2][5], 0);
   raster.close();
+  // Least significant byte first is the host order here: written as given.
+  setString(getField(h, "RasterInfo.BytesOrder"), "LSBF");
+  raster.openWrite(work("lsbf").c_str(), h);
+  raster.writeLines(0, 2, lines);
+  raster.close();
+  EXPECT_EQ(vlr_test::ReadFile(work("lsbf")).substr(5 + 2, 4), std::string("\x01\x00\xFE\xFF", 4));
 
   // Left open, the object completes the file itself when it goes.
   {

@@ -1,8 +1,6 @@
-// The host's side of a run of the tool: starting it with an argument list,
-// collecting what it left, checking the records a host reads, and reading a
-// ".sml" suite header with Python's own XML parser, never with the suite
-// library under test.  HostRunTest is the fixture of the tests that run the
-// tool on generated products.
+// The host's side of a run of the tool: starting it, checking the records a
+// host reads, and reading ".sml" headers with Python's XML parser, never with
+// the suite library under test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,11 +23,16 @@
 namespace vlr_test {
 
 constexpr const char* kPython = "/usr/bin/python3";
+// The host's command words, the text of an argument not given, and figures of
+// every wide-swath product.
+constexpr const char* kImport = "main_import_ESA#";
+constexpr const char* kMultilook = "main_multilook_WSS#";
+constexpr const char* kNotOK = "NotOK";
+constexpr int kSubSwaths = 5;
+constexpr double kHalfSpeedOfLight = 149896229.0;
 
-// The first element of each wanted name, "name=value" (vector elements
-// joined by '|'), and "OtherInfo.KEY=value" per OtherInfo row, as the suite's
-// own field paths find the first field of a name.  A file that is not
-// well-formed XML ends the script with an error.
+// "name=value" for the first element of each wanted name (vector elements
+// joined by '|'), and "OtherInfo.KEY=value" per OtherInfo row.
 constexpr const char* kSmlReader = R"(
 import sys, xml.etree.ElementTree as E
 def name(e): return e.tag.split('}')[-1]
@@ -76,7 +79,6 @@ inline double Number(const SmlFields& f, const std::string& name, size_t element
   return text.empty() ? std::nan("") : std::atof(text.c_str());
 }
 
-// What one run of the tool left for the host.
 struct Outcome {
   int status = -1;
   std::string log;    // what the run added to Process.log
@@ -84,17 +86,16 @@ struct Outcome {
   bool workingFileLeft = false;
 };
 
-// Runs command word + argument-list file as the host does.  `withdrawn`: the
-// host has already deleted "_batch_ok"; `env`: further variables for the tool.
+// Runs command word + argument-list file as the host does, with further
+// variables for the tool.
 inline Outcome RunAsHost(const TempInstallation& inst, const std::string& word,
-                         const std::vector<std::string>& args, bool withdrawn = false,
+                         const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& env = {}) {
   const std::string logPath = inst.working() + "Process.log";
   const std::string errorPath = inst.workingFile() + "_error";
   std::remove(errorPath.c_str());
   const size_t logBefore = ReadFile(logPath).size();
   inst.hostFiles();
-  if (withdrawn) std::remove((inst.workingFile() + "_batch_ok").c_str());
   Outcome o;
   o.status = inst.run(word + inst.writeArguments(args), env).status;
   o.log = ReadFile(logPath).substr(logBefore);
@@ -103,9 +104,8 @@ inline Outcome RunAsHost(const TempInstallation& inst, const std::string& word,
   return o;
 }
 
-// A successful run: exit 0, the START record of `title` with the `inputs`
-// text, SUCCESSFUL and the END record in that order, no error anywhere, the
-// working file deleted.
+// Exit 0, the START record of `title` with the `inputs` text, SUCCESSFUL and
+// END in that order, no error anywhere, the working file deleted.
 inline void ExpectSuccessRecords(const Outcome& o, const std::string& title,
                                  const std::string& inputs) {
   ASSERT_EQ(o.status, 0) << o.error << o.log;
@@ -123,10 +123,9 @@ inline void ExpectSuccessRecords(const Outcome& o, const std::string& title,
   EXPECT_FALSE(o.workingFileLeft);
 }
 
-// A failed run: its code as exit status (255 for codes beyond a byte), the
-// error file naming the code and `extra`, the START record of `title`, the
-// ERROR record with `logText`, no SUCCESSFUL, the working file left for the
-// host.
+// The code as exit status (255 beyond a byte), the error file naming the code
+// and `extra`, the START record of `title`, the ERROR record with `logText`,
+// no SUCCESSFUL, the working file left for the host.
 inline void ExpectFailureRecords(const Outcome& o, int code, const std::string& extra,
                                  const std::string& title, const std::string& logText) {
   EXPECT_EQ(o.status, code <= 255 ? code : 255) << o.error;
@@ -156,10 +155,6 @@ inline std::map<std::string, std::string> FolderFiles(const std::string& dir) {
   return files;
 }
 
-inline bool HaveGdal() {
-  return synth_test::shell("command -v gdal_translate > /dev/null 2>&1") == 0;
-}
-
 // A value of the generator's truth file, "<missing KEY>" when absent.
 inline std::string Truth(const synth_test::SynthRun& run, const std::string& section,
                          const std::string& key) {
@@ -176,8 +171,7 @@ inline std::string SubSwath(int k) {
 }
 
 // Tests that run the tool on generated products: one installation, one
-// scratch folder and the products of each generator argument text, made on
-// first use and removed when the test program ends.
+// scratch folder and the products of each generator argument text.
 class HostRunTest : public ::testing::Test {
  protected:
   static TempInstallation& inst() { return state().inst; }

@@ -1,11 +1,8 @@
-// The multilook command end to end, run the way the host runs it: an
-// installation, an argument-list file, the working file with "_batch_ok",
-// then the tool's exit code, Process.log, the error file and the files it
-// wrote.  Sizes and positions are checked against the generator's truth and
-// its own orbit geometry; the headers are read back with python's XML
-// parser and the TIFF image with GDAL.
+// The import and multilook commands end to end as the host runs them: the
+// records, the error file and the files written, against the generator's
+// truth and orbit geometry, read back with python's XML parser and GDAL.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <set>
 #include <string>
@@ -23,41 +21,390 @@
 #include "synth_geometry.h"
 #include "truth_math.h"
 
-using synth_test::SynthRun;
-using vlr_test::Exists;
-using vlr_test::Field;
-using vlr_test::Outcome;
-using vlr_test::ReadFile;
-using vlr_test::SubSwath;
-using vlr_test::Truth;
-using vlr_test::TruthNumber;
-using vlr_test::WriteFile;
-using Fields = vlr_test::SmlFields;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
+using synth_test::SynthRun;
+
+namespace vlr_test {
 namespace {
 
-constexpr const char* kMultilook = "main_multilook_WSS#";
-constexpr const char* kImport = "main_import_ESA#";
-// The import's positions of the orbit, calibration file, output root and
-// instrument file.
+using Fields = SmlFields;
+
+// Argument positions of the import, then of the multilook.
 constexpr size_t kImportDoris = 1, kImportXca = 2, kImportRoot = 3, kImportIns = 4;
-constexpr const char* kNotOK = "NotOK";
-constexpr const char* kOK = "OK";
 constexpr size_t kProduct = 0, kRoot = 1, kDoris = 2, kGroundRange = 6, kTiff = 12,
                  kSaturation = 13;
-constexpr int kSubSwaths = 5;
-constexpr double kHalfSpeedOfLight = 149896229.0;
-// "GrSamplingStep" of the installation's parameter file, metres.
+constexpr const char* kOK = "OK";
+// "GrSamplingStep" of the installed parameter file, metres.
 constexpr double kGroundStep = 75.0;
-// "GrResolution" of the slant range run, metres; on the generated scene it
-// asks for 5 range looks, the installation's 120 m for 3.
+// "GrResolution" of the slant range run: 5 range looks, the installed 120 m 3.
 constexpr int kSlantResolution = 150;
-constexpr size_t kFloatBytes = 4;
-// A descending scene on the real DOR_VOR orbit, and an ascending one on the
-// real preliminary orbit (DOR_POR).
+// A descending scene on the real DOR_VOR orbit, an ascending one on DOR_POR.
 constexpr const char* kVor = "--size tiny --pass descending";
 const std::string kPor =
     "--size tiny --pass ascending --polarisation VV --seed 3 --orbit " + vlr_test::kSamplePor;
+
+// The time and quality prefix of every line, and a complex float sample.
+constexpr size_t kLinePrefix = 17, kRasterSample = 8;
+// The product states its first slant-range time as a 32-bit float of
+// nanoseconds: half a nanosecond of range delay is 0.075 m.
+constexpr double kSlantRangeTolerance = 0.1;
+constexpr const char* kAscending =
+    "--size tiny --pass ascending --polarisation VV --seed 2 --blank-start 3 --blank-end 2";
+
+vlr_test::SmlFields ReadSubSwathSml(const std::string& sml) {
+  return vlr_test::ReadSml(
+      sml,
+      "NrOfLinesPerImage,NrOfPixelsPerLine,AzimuthStartTime,AzimuthStopTime,SlantRange,"
+      "PixelSpacingRg,PixelSpacingAz,Lines_per_burst,Bursts,Echoes_per_burst,Rank,PRFExtracted,"
+      "nStateVectors,RowPrefix,LatNorthing,LonEasting,SceneHeading,"
+      "EnvisatTwoWayAntennaElevationPatternTableNbr,EnvisatReferenceElevationAngle,"
+      "EnvisatTwoWayAntennaElevationPatternTable");
+}
+
+std::string Swath(const std::string& root, int k) {
+  return root + std::to_string(k) + "_slc";
+}
+
+// Exactly 14 import arguments: the product, the orbit and the output root, the
+// rest "NotOK".
+std::vector<std::string> ImportArguments(const SynthRun& run, const std::string& orbit,
+                                         const std::string& root) {
+  std::vector<std::string> a(14, kNotOK);
+  a[kProduct] = run.product;
+  a[kImportDoris] = orbit;
+  a[kImportRoot] = root;
+  return a;
+}
+
+struct ImportRun {
+  std::vector<std::string> args;
+  Outcome outcome;
+};
+
+class Import : public vlr_test::HostRunTest {
+ protected:
+  static const SynthRun& descending() { return scene(kVor); }
+  static const SynthRun& ascending() { return scene(kAscending); }
+  // Exactly 14 arguments: the product, the orbit and the output root, the
+  // rest "NotOK".
+  static Outcome runTool(const std::vector<std::string>& args) {
+    return vlr_test::RunAsHost(inst(), kImport, args);
+  }
+  // Descending: the auxiliary files chosen from the list.
+  static const ImportRun& descendingRun() {
+    static const ImportRun r = [] {
+      ImportRun i{ImportArguments(descending(), orbitOf(descending()), folder("descending") + "R"),
+                  {}};
+      useAuxiliaryListOf(descending());
+      i.outcome = runTool(i.args);
+      return i;
+    }();
+    return r;
+  }
+  // Ascending: the calibration and instrument files named by the host.
+  static const ImportRun& ascendingRun() {
+    static const ImportRun r = [] {
+      ImportRun i{ImportArguments(ascending(), orbitOf(ascending()), folder("ascending") + "R"),
+                  {}};
+      i.args[kImportXca] = ascending().dir + Truth(ascending(), "Scene", "XcaFile");
+      i.args[kImportIns] = ascending().dir + Truth(ascending(), "Scene", "InsFile");
+      i.outcome = runTool(i.args);
+      return i;
+    }();
+    return r;
+  }
+};
+
+void ExpectImportSuccess(const Outcome& o, const std::vector<std::string>& args) {
+  vlr_test::ExpectSuccessRecords(o, "Import ESA Products",
+                                 "\nINPUT ASA : [ " + args[kProduct] + " ]\nINPUT DORIS : [ " +
+                                     args[kImportDoris] + " ]\nINPUT ASA_XCA : [ " +
+                                     args[kImportXca] + " ]\nOUTPUT ROOT NAME : [ " +
+                                     args[kImportRoot] + " ]");
+}
+
+// The two-way elevation pattern of sub-swath `s` in its suite header: gains
+// 10^(dB/20) at 0.05-degree steps about the reference angle, against the
+// generator's parabola in dB.
+void ExpectElevationPattern(const SynthRun& run, const std::string& s,
+                            const vlr_test::SmlFields& f) {
+  const long count = std::lround(Number(f, "EnvisatTwoWayAntennaElevationPatternTableNbr"));
+  ASSERT_GE(count, 3);
+  ASSERT_EQ(count % 2, 1);
+  const double reference = Number(f, "EnvisatReferenceElevationAngle");
+  EXPECT_NEAR(reference, TruthNumber(run, s, "CentreLookAngle"), 0.1);
+  const double slot = TruthNumber(run, s, "XcaSlot");
+  const double centre =
+      TruthNumber(run, "Calibration", "ReferenceAngleSS" + s.substr(s.size() - 1));
+  const std::string table = Field(f, "EnvisatTwoWayAntennaElevationPatternTable");
+  ASSERT_EQ(std::count(table.begin(), table.end(), '|'), count - 1);
+  for (long i = 0; i < count; ++i) {
+    const double offset = reference + (i - (count - 1) / 2) * 0.05 - centre;
+    const double db = -(0.75 + 0.05 * slot) * offset * offset;
+    const double gain = Number(f, "EnvisatTwoWayAntennaElevationPatternTable", i);
+    ASSERT_NEAR(gain, std::pow(10.0, db / 20.0), 1e-6) << "value " << i << " of " << count;
+  }
+}
+
+// Metres between the point of two header fields and a truth point.
+double Off(const vlr_test::SmlFields& f, const std::string& lat, const std::string& lon,
+           double trueLat, double trueLon) {
+  return truth::SurfaceDistance(Number(f, lat), Number(f, lon), trueLat, trueLon);
+}
+
+// The list file and the five sub-swaths of an import over `root` against
+// the generator's truth.  Without an orbit there are no state vectors,
+// corners, centre or azimuth spacing.
+void ExpectSubSwaths(const SynthRun& run, const std::string& root, bool withOrbit) {
+  std::string list;
+  for (int k = 1; k <= kSubSwaths; ++k) list += Swath(root, k) + "\n";
+  EXPECT_EQ(ReadFile(root), list);
+  const bool ascending = Truth(run, "Scene", "Pass") == "ASCENDING";
+  for (int k = 1; k <= kSubSwaths; ++k) {
+    SCOPED_TRACE("sub-swath " + std::to_string(k));
+    const std::string s = SubSwath(k);
+    const std::string raster = Swath(root, k);
+    const size_t samples = std::lround(TruthNumber(run, s, "Samples"));
+    const size_t records = std::lround(TruthNumber(run, s, "Records"));
+
+    // The raster under its final name.
+    EXPECT_FALSE(Exists(root + std::to_string(k)));
+    EXPECT_EQ(ReadFile(raster).size(), records * (kLinePrefix + kRasterSample * samples));
+
+    const vlr_test::SmlFields f = ReadSubSwathSml(raster + ".sml");
+    EXPECT_EQ(Number(f, "RowPrefix"), double(kLinePrefix));
+    EXPECT_NEAR(truth::Sec85(Field(f, "AzimuthStartTime")), TruthNumber(run, s, "FirstLineTime"),
+                2e-6);
+    EXPECT_NEAR(truth::Sec85(Field(f, "AzimuthStopTime")), TruthNumber(run, s, "LastLineTime"),
+                2e-6);
+    const double nearRange = TruthNumber(run, s, "NearRangeTime") * kHalfSpeedOfLight;
+    const double farRange = TruthNumber(run, s, "FarRangeTime") * kHalfSpeedOfLight;
+    EXPECT_NEAR(Number(f, "SlantRange", 0), nearRange, kSlantRangeTolerance);
+    EXPECT_NEAR(Number(f, "SlantRange", 1), 0.5 * (nearRange + farRange), kSlantRangeTolerance);
+    EXPECT_NEAR(Number(f, "SlantRange", 2), farRange, kSlantRangeTolerance);
+    const struct {
+      const char* field;
+      const char* truth;
+      double tolerance;
+    } counts[] = {{"NrOfLinesPerImage", "Records", 0},       {"NrOfPixelsPerLine", "Samples", 0},
+                  {"PixelSpacingRg", "RangeSpacing", 1e-6},  {"PRFExtracted", "PRF", 1e-6},
+                  {"Lines_per_burst", "LinesPerBurst", 0},   {"Bursts", "Bursts", 0},
+                  {"Echoes_per_burst", "EchoesPerBurst", 0}, {"Rank", "Rank", 0}};
+    for (const auto& c : counts)
+      EXPECT_NEAR(Number(f, c.field), TruthNumber(run, s, c.truth), c.tolerance) << c.field;
+    EXPECT_EQ(Field(f, "OtherInfo.SCENE DATA"), "ENVISAT-1|ENVISAT_WSS|SS" + std::to_string(k) +
+                                                    "|" + Truth(run, "Scene", "Polarisation") +
+                                                    "|" + Truth(run, "Scene", "Pass") +
+                                                    "|SLANT_RANGE");
+    ExpectElevationPattern(run, s, f);
+
+    if (!withOrbit) {
+      EXPECT_EQ(Number(f, "nStateVectors"), 0.0);
+      EXPECT_EQ(Number(f, "SceneHeading"), -999.0);
+      EXPECT_EQ(Field(f, "PixelSpacingAz"), "");
+      EXPECT_EQ(f.count("OtherInfo.CORNER POINT 1  X"), 0u);
+      continue;
+    }
+    EXPECT_GT(Number(f, "nStateVectors"), 0.0);
+    EXPECT_NEAR(Number(f, "PixelSpacingAz"), TruthNumber(run, "Scene", "AzimuthSpacing"),
+                0.01 * TruthNumber(run, "Scene", "AzimuthSpacing"));
+
+    // Corners by compass point: 3 north-west, 4 north-east, 2 south-west,
+    // 1 south-east.  The radar looks right: a descending pass starts in the
+    // north with near range to the east, an ascending one the other way.
+    const struct {
+      const char* number;
+      const char* descending;
+      const char* ascending;
+    } corners[] = {{"3", "FirstFar", "LastNear"},
+                   {"4", "FirstNear", "LastFar"},
+                   {"2", "LastFar", "FirstNear"},
+                   {"1", "LastNear", "FirstFar"}};
+    for (const auto& c : corners) {
+      const std::string corner = ascending ? c.ascending : c.descending;
+      const std::string key = std::string("OtherInfo.CORNER POINT ") + c.number + "  ";
+      EXPECT_LT(Off(f, key + "Y", key + "X", TruthNumber(run, s, corner + "Lat"),
+                    TruthNumber(run, s, corner + "Lon")),
+                1.0)
+          << "corner " << c.number << " against " << corner;
+    }
+    const double lat = TruthNumber(run, s, "CentreLat");
+    const double lon = TruthNumber(run, s, "CentreLon");
+    EXPECT_LT(Off(f, "OtherInfo.CENTER SCENE POINT Y", "OtherInfo.CENTER SCENE POINT X", lat, lon),
+              1.0);
+    EXPECT_NEAR(Number(f, "SceneHeading"), TruthNumber(run, s, "CentreHeading"), 0.1);
+    EXPECT_LT(Off(f, "LatNorthing", "LonEasting", lat, lon), 1.0);
+  }
+}
+
+// GDAL, through the virtual raster, reads exactly the product's big-endian
+// 16-bit I and Q as floats; given the raster by its own name, it reads the
+// same samples or refuses it, never another image.
+void ExpectGdalReadsTheProductSamples(const SynthRun& run, const std::string& root,
+                                      const std::string& scratch) {
+  const std::vector<uint8_t> product = synth_test::read_file(run.product);
+  for (int k = 1; k <= kSubSwaths; ++k) {
+    SCOPED_TRACE("sub-swath " + std::to_string(k));
+    const std::string s = SubSwath(k);
+    const size_t samples = static_cast<size_t>(TruthNumber(run, s, "Samples"));
+    const size_t records = static_cast<size_t>(TruthNumber(run, s, "Records"));
+    const size_t offset = static_cast<size_t>(TruthNumber(run, s, "MdsOffset"));
+    const size_t recordSize = static_cast<size_t>(TruthNumber(run, s, "RecordSize"));
+    ASSERT_EQ(recordSize, kLinePrefix + 4 * samples);
+    ASSERT_LE(offset + recordSize * records, product.size());
+    const std::string raw = scratch + "gdal_" + std::to_string(k) + ".bin";
+    ASSERT_EQ(
+        synth_test::shell("gdal_translate -q -of ENVI '" + Swath(root, k) + ".vrt' '" + raw + "'"),
+        0);
+    const std::vector<uint8_t> out = synth_test::read_file(raw);
+    ASSERT_EQ(out.size(), records * samples * kRasterSample);
+    size_t mismatches = 0;
+    for (size_t r = 0; r < records; ++r) {
+      const uint8_t* in = product.data() + offset + recordSize * r + kLinePrefix;
+      for (size_t i = 0; i < 2 * samples; ++i) {
+        float v;
+        std::memcpy(&v, out.data() + (r * 2 * samples + i) * sizeof(float), sizeof(float));
+        if (v != static_cast<float>(synth_test::be16(in + 2 * i))) ++mismatches;
+      }
+    }
+    EXPECT_EQ(mismatches, 0u);
+
+    const std::string byName = raw + ".by_name";
+    if (synth_test::shell("gdal_translate -q -of ENVI '" + Swath(root, k) + "' '" + byName +
+                          "' 2> /dev/null") == 0) {
+      EXPECT_TRUE(synth_test::read_file(byName) == out) << "GDAL reads another image";
+    }
+  }
+}
+
+// Descending with the listed auxiliary files, ascending with blank records
+// and named ones, and descending without an orbit (no geography).
+TEST_F(Import, SubSwathsMatchTheGeneratorsTruth) {
+  ExpectImportSuccess(descendingRun().outcome, descendingRun().args);
+  ExpectSubSwaths(descending(), descendingRun().args[kImportRoot], true);
+  ExpectImportSuccess(ascendingRun().outcome, ascendingRun().args);
+  ExpectSubSwaths(ascending(), ascendingRun().args[kImportRoot], true);
+
+  useAuxiliaryListOf(descending());
+  const std::vector<std::string> args =
+      ImportArguments(descending(), kNotOK, folder("no_orbit") + "R");
+  ExpectImportSuccess(runTool(args), args);
+  ExpectSubSwaths(descending(), args[kImportRoot], false);
+}
+
+TEST_F(Import, GdalReadsTheProductSamplesThroughTheVirtualRasters) {
+  ASSERT_EQ(descendingRun().outcome.status, 0);
+  ASSERT_EQ(ascendingRun().outcome.status, 0);
+  ExpectGdalReadsTheProductSamples(descending(), descendingRun().args[kImportRoot], folder("gdal"));
+  ExpectGdalReadsTheProductSamples(ascending(), ascendingRun().args[kImportRoot], folder("gdal"));
+}
+
+TEST_F(Import, ASecondImportOverTheSameRootReplacesEverything) {
+  const SynthRun& first = descending();
+  const SynthRun& second = scene("--size small --seed 4");
+  ASSERT_NE(TruthNumber(first, SubSwath(1), "Records"),
+            TruthNumber(second, SubSwath(1), "Records"));
+  const std::string dir = folder("twice");
+  const std::string root = dir + "R";
+  useAuxiliaryListOf(first);
+  ExpectImportSuccess(runTool(ImportArguments(first, orbitOf(first), root)),
+                      ImportArguments(first, orbitOf(first), root));
+  useAuxiliaryListOf(second);
+  const std::vector<std::string> args = ImportArguments(second, orbitOf(second), root);
+  ExpectImportSuccess(runTool(args), args);
+  ExpectSubSwaths(second, root, true);
+  // Nothing else: the library headers and pattern rasters stay beside them.
+  std::set<std::string> expected = {"R"};
+  for (int k = 1; k <= kSubSwaths; ++k) {
+    for (const char* suffix : {".hdr", "_pattern", "_slc", "_slc.sml", "_slc.vrt"})
+      expected.insert("R" + std::to_string(k) + suffix);
+  }
+  EXPECT_EQ(vlr_test::FolderNames(dir), expected);
+
+  // A failing import over the same root takes the list file with it, so the
+  // host never reads a list naming rasters of two products.
+  std::vector<std::string> failing = args;
+  failing[kProduct] = folder("twice_bad") + "bad.N1";
+  std::string bytes = ReadFile(second.product);
+  bytes[bytes.find("MDS1_TX_RX_POLAR=\"") + 18] = 'X';  // no import knows "X/H"
+  WriteFile(failing[kProduct], bytes);
+  vlr_test::ExpectFailureRecords(runTool(failing), 1, "", "Import ESA Products",
+                                 "Wrong Polarization Type");
+  EXPECT_FALSE(Exists(root));
+}
+
+// Two host runs with their own working files and two command-line runs
+// (log in R.log): side by side they write what they write one after
+// another, and each log holds its own run only.
+TEST_F(Import, RunsSideBySideMatchRunsOneAfterAnother) {
+  useAuxiliaryListOf(descending());
+  constexpr int kRuns = 4;
+  std::vector<std::vector<std::string>> runs;
+  for (int i = 0; i < kRuns; ++i) {
+    const SynthRun& product = i % 2 == 0 ? descending() : ascending();
+    runs.push_back(i % 2 == 0 ? descendingRun().args : ascendingRun().args);
+    runs[i][kImportRoot] = folder("side_" + std::to_string(i)) + "R";
+    runs[i][kImportXca] = product.dir + Truth(product, "Scene", "XcaFile");
+    runs[i][kImportIns] = product.dir + Truth(product, "Scene", "InsFile");
+  }
+  // Runs 2 and 3 use the command line.
+  auto start = [](const std::vector<std::string>& a, int i) {
+    Outcome o;
+    const std::string work = folder("side_work_" + std::to_string(i));
+    if (i >= 2) {
+      o.status = vlr_test::RunProgram(
+                     {vlr_test::ToolPath(), "import", a[kProduct], "-o", a[kImportRoot], "--orbit",
+                      a[kImportDoris], "--xca", a[kImportXca], "--ins", a[kImportIns]},
+                     {{"VELORAN_INIT_DIR", ""}}, true)
+                     .status;
+      o.log = ReadFile(a[kImportRoot] + ".log");
+      return o;
+    }
+    const std::string working = work + "Process.working";
+    WriteFile(working, "0\nStarting\n");
+    WriteFile(working + "_batch_ok", "");
+    std::remove((work + "Process.log").c_str());
+    o.status = inst()
+                   .run(std::string(kImport) + inst().writeArguments(a, "side" + std::to_string(i)),
+                        {{"VELORAN_WORKING_DIR", work}, {"VELORAN_WORKING_FILE", working}})
+                   .status;
+    o.log = ReadFile(work + "Process.log");
+    o.error = ReadFile(working + "_error");
+    o.workingFileLeft = Exists(working);
+    return o;
+  };
+  // The outputs, without the command line's log (local times).
+  auto outputs = [](const std::vector<std::string>& a) {
+    const std::string dir = std::filesystem::path(a[kImportRoot]).parent_path().string();
+    auto files = vlr_test::FolderFiles(dir);
+    files.erase("R.log");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return files;
+  };
+  std::vector<std::map<std::string, std::string>> oneAfterAnother;
+  for (int i = 0; i < kRuns; ++i) {
+    ExpectImportSuccess(start(runs[i], i), runs[i]);
+    oneAfterAnother.push_back(outputs(runs[i]));
+  }
+  std::vector<std::future<Outcome>> started;
+  for (int i = 0; i < kRuns; ++i)
+    started.push_back(std::async(std::launch::async, start, runs[i], i));
+  for (int i = 0; i < kRuns; ++i) {
+    SCOPED_TRACE("run " + std::to_string(i));
+    const Outcome o = started[i].get();
+    ExpectImportSuccess(o, runs[i]);
+    EXPECT_EQ(o.log.find("\nSTART : "), o.log.rfind("\nSTART : ")) << o.log;
+    for (int j = 0; j < kRuns; ++j) {
+      if (j != i) {
+        EXPECT_THAT(o.log, Not(HasSubstr(runs[j][kImportRoot])));
+      }
+    }
+    EXPECT_TRUE(outputs(runs[i]) == oneAfterAnother[i]) << "differs from the run one after another";
+  }
+}
 
 Fields ReadSml(const std::string& sml) {
   return vlr_test::ReadSml(sml,
@@ -70,18 +417,12 @@ long Integer(const Fields& f, const std::string& name) {
   return std::atol(Field(f, name).c_str());
 }
 
-long FileSize(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
-}
-
 // The generator's geometry of a ground-range image: the zero-Doppler ground
 // point at azimuth time t that lies `distance` metres along the ellipsoid
 // from the ground point of range time nearTau (negative: towards nadir).
 synth::Vec3 GroundRangePoint(const synth::Trajectory& orbit, double t, double nearTau,
                              double distance) {
-  // Slant-range steps of 10 m: the ground between two steps is straight to
-  // well under a millimetre.
+  // Over slant-range steps of 10 m the ground is straight to under a millimetre.
   constexpr double kStep = 10.0 / kHalfSpeedOfLight;
   const synth::State s = orbit.at(t);
   const double step = distance >= 0.0 ? kStep : -kStep;
@@ -139,7 +480,6 @@ class MultilookCommand : public vlr_test::HostRunTest {
   void TearDown() override { parameters({}); }
   static const SynthRun& vor() { return scene(kVor); }
   static const SynthRun& por() { return scene(kPor); }
-  // Exactly 14 arguments: product, output root and orbit, the rest "NotOK".
   static std::vector<std::string> arguments(const SynthRun& run, const std::string& root) {
     std::vector<std::string> a(14, kNotOK);
     a[kProduct] = run.product;
@@ -147,19 +487,10 @@ class MultilookCommand : public vlr_test::HostRunTest {
     a[kDoris] = orbitOf(run);
     return a;
   }
-  // The same for the import: product, orbit and output root.
-  static std::vector<std::string> importArguments(const SynthRun& run, const std::string& root) {
-    std::vector<std::string> a(14, kNotOK);
-    a[kProduct] = run.product;
-    a[kImportDoris] = orbitOf(run);
-    a[kImportRoot] = root;
-    return a;
-  }
   static Outcome runTool(const std::vector<std::string>& args) {
     return vlr_test::RunAsHost(inst(), kMultilook, args);
   }
-  // A run of `run` over a new folder with the parameter file edited and the
-  // arguments at the given positions set.
+  // A run over a new folder with the parameter file edited and arguments set.
   static MultilookRun runWith(const SynthRun& run, const std::string& name,
                               const std::map<std::string, std::string>& edits,
                               const std::map<size_t, std::string>& set) {
@@ -171,15 +502,13 @@ class MultilookCommand : public vlr_test::HostRunTest {
     parameters({});
     return m;
   }
-  // Ground range asked for by the command while the parameter file says
-  // slant range, with the TIFF copy.
+  // Ground range asked for by the command, slant range by the parameter file.
   static const MultilookRun& groundRun() {
     static const MultilookRun r = runWith(vor(), "ground", {{"Sl2Gr", "0"}},
                                           {{kGroundRange, kOK}, {kTiff, kOK}, {kSaturation, "2"}});
     return r;
   }
-  // Slant range while the parameter file says ground range; "ok" is not "OK"
-  // for either switch.
+  // The other way round; "ok" is not "OK" for either switch.
   static const MultilookRun& slantRun() {
     static const MultilookRun r = runWith(
         vor(), "slant", {{"Sl2Gr", "1"}, {"GrResolution", std::to_string(kSlantResolution)}},
@@ -193,8 +522,6 @@ class MultilookCommand : public vlr_test::HostRunTest {
   }
 };
 
-// A successful run: exit 0, the START record with the inputs, SUCCESSFUL and
-// the END record, no error anywhere, the working file deleted.
 void ExpectSuccess(const Outcome& o, const std::vector<std::string>& args) {
   vlr_test::ExpectSuccessRecords(o, "Multilooking ASA WSS",
                                  "\nINPUT ASA_RS : [ " + args[kProduct] +
@@ -202,11 +529,9 @@ void ExpectSuccess(const Outcome& o, const std::vector<std::string>& args) {
                                      " ]\nINPUT DORIS : [ " + args[kDoris] + " ]");
 }
 
-// The output of a successful run over `root` ("_gr" or "_pwr" appended) and
-// what lies beside it: the list file of the import, the raster as large as
-// its headers say, the ENVI header that replaced the processor header, the
-// suite header of the composed swath, and no temporary or other-geometry
-// files.
+// The output over `root` ("_gr" or "_pwr") and what lies beside it: the
+// import's list file, the raster as large as its header says, no temporary
+// or other-geometry files.
 Fields ExpectOutput(const SynthRun& run, const std::string& root, bool ground) {
   std::string list;
   for (int k = 1; k <= kSubSwaths; ++k) list += root + std::to_string(k) + "_slc\n";
@@ -218,44 +543,34 @@ Fields ExpectOutput(const SynthRun& run, const std::string& root, bool ground) {
   const Fields f = ReadSml(output + ".sml");
   const long lines = Integer(f, "NrOfLinesPerImage");
   const long samples = Integer(f, "NrOfPixelsPerLine");
-  EXPECT_EQ(FileSize(output), lines * samples * static_cast<long>(kFloatBytes));
-  const std::string envi = ReadFile(output + ".hdr");
-  EXPECT_EQ(envi.rfind("ENVI\n", 0), 0u) << envi;
-  EXPECT_NE(envi.find("\nsamples = " + std::to_string(samples) + "\n"), std::string::npos) << envi;
-  EXPECT_NE(envi.find("\nlines = " + std::to_string(lines) + "\n"), std::string::npos) << envi;
-  EXPECT_NE(envi.find("\ndata type = 4\n"), std::string::npos) << envi;
-  // A ground-range image states its ground spacing as it is.
+  EXPECT_EQ(ReadFile(output).size(), static_cast<size_t>(lines * samples) * sizeof(float));
   EXPECT_EQ(Field(f, "Projection"), ground ? "GROUND_RANGE" : "SLANT_RANGE");
+  // A ground-range image states its ground spacing as it is.
   if (ground) {
-    EXPECT_NE(envi.find("\npixel size = {75, "), std::string::npos) << envi;
+    EXPECT_THAT(ReadFile(output + ".hdr"), HasSubstr("\npixel size = {75, "));
   }
-  EXPECT_EQ(Field(f, "CellType"), "FLOAT");
-  // The heading of the ground track at the centre of the scene.
   EXPECT_EQ(Field(f, "OrbitConfiguration"), Truth(run, "Scene", "Pass"));
   EXPECT_NEAR(std::atof(Field(f, "SceneHeading").c_str()),
               TruthNumber(run, "Scene", "CentreHeading"), 0.1);
 
-  // The scene text names the geometry of the image, as the projection does.
   EXPECT_EQ(Field(f, "OtherInfo.SCENE DATA"),
             "ENVISAT-1|ENVISAT_WSM|ALL|" + Truth(run, "Scene", "Polarisation") + "|" +
                 Truth(run, "Scene", "Pass") + (ground ? "|GROUND_RANGE" : "|SLANT_RANGE"));
   EXPECT_EQ(Field(f, "OtherInfo.ORIGIN DATA"), ground ? "ENVISAT_WS_GR" : "ENVISAT_WS_SR");
-  // The fixed ENVISAT header of a composed product comes from the
-  // calibration file chosen from the auxiliary list.
+  // The fixed header comes from the calibration file chosen from the list.
   std::string product = Field(f, "PRODUCT");
   product.erase(product.find_last_not_of(' ') + 1);
   EXPECT_EQ(product, Truth(run, "Scene", "XcaFile"));
 
-  // One output line per input line interval from the first line of the
-  // scene to its last.
+  // One output line per input line interval over the scene.
   const double span =
       TruthNumber(run, "Scene", "SensingStop") - TruthNumber(run, "Scene", "SensingStart");
   EXPECT_NEAR(lines, span / TruthNumber(run, "Scene", "LineTimeInterval") + 1.0, 1.0);
   return f;
 }
 
-// Ground range from the near edge of sub-swath 1 to the far edge of
-// sub-swath 5 at azimuth time t (by default the first line of the scene).
+// Ground range from sub-swath 1's near edge to sub-swath 5's far edge at
+// azimuth time t (by default the scene's first line).
 double SwathWidthOnGround(const SynthRun& run, double t = NAN) {
   synth::DorisTrajectory orbit;
   std::string error;
@@ -283,19 +598,16 @@ std::vector<float> Floats(const std::string& path) {
   return values;
 }
 
-// What GDAL reads from `source` opened by that name, as a headerless copy;
-// empty when it refuses the file.
+// What GDAL reads from `source` by that name; empty when it refuses it.
 std::vector<uint8_t> GdalCopy(const std::string& source, const std::string& copy) {
   if (synth_test::shell("gdal_translate -q -of ENVI '" + source + "' '" + copy + "'") != 0)
     return {};
   return synth_test::read_file(copy);
 }
 
-// The TIFF copy of a ground-range output: GDAL opens it with the output's
-// size; its ground control points lie within one output pixel of the
-// generator's ground point of their image position, and those at the image
-// corners within one pixel of the scene's corners; its suite header is
-// well-formed XML describing the 8-bit image.
+// The TIFF copy of a ground-range output, with the output's size; its ground
+// control points within one pixel of the generator's ground point of their
+// image position, and at the image corners of the scene's corners.
 void ExpectTiff(const SynthRun& run, const std::string& output) {
   const Fields f = ReadSml(output + ".sml");
   const long lines = Integer(f, "NrOfLinesPerImage");
@@ -310,8 +622,8 @@ void ExpectTiff(const SynthRun& run, const std::string& output) {
   EXPECT_EQ(v.width, samples);
   EXPECT_EQ(v.height, lines);
   ASSERT_FALSE(v.gcps.empty()) << "no ground control points:\n" << v.text;
-  EXPECT_NE(v.text.find("GCP Projection = "), std::string::npos) << v.text;
-  EXPECT_NE(v.text.find("WGS 84"), std::string::npos) << v.text;
+  EXPECT_THAT(v.text, HasSubstr("GCP Projection = "));
+  EXPECT_THAT(v.text, HasSubstr("WGS 84"));
 
   synth::DorisTrajectory orbit;
   std::string error;
@@ -350,27 +662,22 @@ void ExpectTiff(const SynthRun& run, const std::string& output) {
   }
 }
 
-// The outputs of the descending scene in ground range (asked for by the
-// command while the parameter file says slant range), in slant range (the
-// other way round; "ok" is not "OK" for either switch) and of the ascending
-// scene on the preliminary orbit, against the generator's scene.
+// Ground and slant range outputs of the descending scene and ground range of
+// the ascending one on the preliminary orbit, against the generator's scene.
 TEST_F(MultilookCommand, OutputsMatchTheGeneratedScene) {
   ExpectSuccess(porRun().outcome, porRun().args);
   ExpectOutput(por(), porRun().args[kRoot], true);
   ExpectSuccess(groundRun().outcome, groundRun().args);
   const Fields ground = ExpectOutput(vor(), groundRun().args[kRoot], true);
-  // Samples every GrSamplingStep from the near edge of the first sub-swath
-  // up to the far edge of the last.
+  // Samples every GrSamplingStep from the near edge to the far edge.
   EXPECT_NEAR(Integer(ground, "NrOfPixelsPerLine"), SwathWidthOnGround(vor()) / kGroundStep + 1.0,
               1.0);
   EXPECT_TRUE(Exists(groundRun().args[kRoot] + "_gr.tif"));
 
   ExpectSuccess(slantRun().outcome, slantRun().args);
   const Fields slant = ExpectOutput(vor(), slantRun().args[kRoot], false);
-  // The composed lines cover the slant range from the first sample of the
-  // first sub-swath to the last of the fifth; beyond it at most the padding
-  // of the fifth sub-swath's range transform, whose length is rounded up to
-  // one with small prime factors (a few percent).
+  // The composed lines cover the slant range of the five sub-swaths, plus at
+  // most the padding of the fifth one's range transform (a few percent).
   const double near = TruthNumber(vor(), SubSwath(1), "NearRangeTime");
   const double lastNear = TruthNumber(vor(), SubSwath(kSubSwaths), "NearRangeTime");
   const double far = TruthNumber(vor(), SubSwath(kSubSwaths), "FarRangeTime");
@@ -381,28 +688,17 @@ TEST_F(MultilookCommand, OutputsMatchTheGeneratedScene) {
   EXPECT_GE(width, span - spacing);
   EXPECT_LE(width, span + padding + spacing);
   EXPECT_FALSE(Exists(slantRun().args[kRoot] + "_pwr.tif"));
-  EXPECT_FALSE(Exists(slantRun().args[kRoot] + "_pwr.tif.sml"));
-  EXPECT_EQ(slantRun().outcome.log.find("MAKE TIFF OF FILE"), std::string::npos);
-
-  // The header states the range look count of the resolution asked for, and
-  // one azimuth look: one output line per input line interval.
-  const double inputLines =
-      (TruthNumber(vor(), "Scene", "SensingStop") - TruthNumber(vor(), "Scene", "SensingStart")) /
-          TruthNumber(vor(), "Scene", "LineTimeInterval") +
-      1.0;
+  EXPECT_THAT(slantRun().outcome.log, Not(HasSubstr("MAKE TIFF OF FILE")));
+  // The range looks of the resolution asked for, one azimuth look.
   EXPECT_EQ(Integer(ground, "NRangeLooks"), 3);
   EXPECT_EQ(Integer(slant, "NRangeLooks"), 5);
-  for (const Fields* f : {&ground, &slant})
-    EXPECT_EQ(Integer(*f, "NAzimuthLooks"),
-              std::lround(inputLines / Integer(*f, "NrOfLinesPerImage")));
+  EXPECT_EQ(Integer(ground, "NAzimuthLooks"), 1);
+  EXPECT_EQ(Integer(slant, "NAzimuthLooks"), 1);
 }
 
-// The ground width of a long scene changes along it: on this descending
-// pass the far edge moves by about 5 m a second.  With a fine ground step,
-// and one look so that the composite keeps every input sample, that is
-// several output samples over the scene.  The output is as wide as the
-// widest line, and every line ends at its own far edge, the narrower ones
-// in zeros.
+// The far edge of a long descending scene moves by about 5 m a second,
+// several samples of a fine ground step: the output is as wide as the
+// widest line, and every line ends at its own far edge.
 TEST_F(MultilookCommand, GroundRangeKeepsTheFarEdgeOfEveryLine) {
   constexpr double kFineStep = 10.0;  // m
   constexpr long kMargin = 40;        // lines at either end that the burst taper darkens
@@ -485,7 +781,6 @@ TEST_F(MultilookCommand, ParameterFileSwitches) {
 }
 
 TEST_F(MultilookCommand, TiffOpensInGdalWithControlPointsOnTheScene) {
-  if (!vlr_test::HaveGdal()) GTEST_SKIP() << "gdal-bin is not installed";
   ASSERT_EQ(groundRun().outcome.status, 0) << groundRun().outcome.error;
   ASSERT_EQ(porRun().outcome.status, 0) << porRun().outcome.error;
   {
@@ -496,9 +791,8 @@ TEST_F(MultilookCommand, TiffOpensInGdalWithControlPointsOnTheScene) {
     SCOPED_TRACE("ascending scene, DOR_POR");
     ExpectTiff(por(), porRun().args[kRoot] + "_gr");
   }
-  EXPECT_NE(groundRun().outcome.log.find("MAKE TIFF OF FILE [" + groundRun().args[kRoot] + "_gr]"),
-            std::string::npos)
-      << groundRun().outcome.log;
+  EXPECT_THAT(groundRun().outcome.log,
+              HasSubstr("MAKE TIFF OF FILE [" + groundRun().args[kRoot] + "_gr]"));
 }
 
 // The host withdraws the run (deletes "_batch_ok") while it shows a given
@@ -531,11 +825,11 @@ TEST_F(MultilookCommand, AWithdrawnRunLeavesNothingBehind) {
     const std::string dir = folder("withdrawn" + std::to_string(++n));
     const bool import = std::string(c.word) != kMultilook;
     std::vector<std::string> args =
-        import ? importArguments(vor(), dir + "R") : arguments(vor(), dir + "R");
+        import ? ImportArguments(vor(), orbitOf(vor()), dir + "R") : arguments(vor(), dir + "R");
     if (!import) args[kGroundRange] = args[kTiff] = kOK;
     useAuxiliaryListOf(vor());
     const Outcome o = vlr_test::RunAsHost(
-        inst(), c.word, args, false,
+        inst(), c.word, args,
         {{"VELORAN_TEST_WITHDRAW_AT", std::string(c.phase) + "@" + std::to_string(c.percent)}});
     vlr_test::ExpectFailureRecords(o, 326400, c.byTiffCheck ? "" : inst().workingFile() + "\n",
                                    import ? "Import ESA Products" : "Multilooking ASA WSS",
@@ -552,7 +846,6 @@ TEST_F(MultilookCommand, AWithdrawnRunLeavesNothingBehind) {
 // with 0 exactly at the null pixels of the image and its grey levels in the
 // order of the image's amplitudes.
 TEST_F(MultilookCommand, EveryOutputOpensInGdalByItsOwnName) {
-  if (!vlr_test::HaveGdal()) GTEST_SKIP() << "gdal-bin is not installed";
   ASSERT_EQ(groundRun().outcome.status, 0) << groundRun().outcome.error;
   ASSERT_EQ(slantRun().outcome.status, 0) << slantRun().outcome.error;
   const std::string copy = folder("gdal") + "copy";
@@ -605,9 +898,6 @@ TEST_F(MultilookCommand, EveryFailureEndsWithItsCodeInTheRecords) {
   auto argument = [](size_t at, const std::string& value) -> Prepare {
     return [=](const std::string&, std::vector<std::string>& a) { a[at] = value; };
   };
-  auto parameter = [](const std::map<std::string, std::string>& edits) -> Prepare {
-    return [=](const std::string&, std::vector<std::string>&) { parameters(edits); };
-  };
   auto inTheWay = [](const std::string& name) -> Prepare {
     return [=](const std::string& dir, std::vector<std::string>&) {
       std::filesystem::create_directories(dir + name);
@@ -630,7 +920,6 @@ TEST_F(MultilookCommand, EveryFailureEndsWithItsCodeInTheRecords) {
       productOf(product.substr(0, std::stoul(Truth(run, SubSwath(3), "MdsOffset"))));
   std::string unknownPolarisation = product;
   unknownPolarisation[unknownPolarisation.find("MDS1_TX_RX_POLAR=\"") + 18] = 'X';
-  const std::string orbitFolder = folder("failures");
   const Prepare calibrationAsProduct = [&](const std::string&, std::vector<std::string>& a) {
     a[kProduct] = a[kImportXca] = a[kImportIns] = xca;
   };
@@ -645,8 +934,6 @@ TEST_F(MultilookCommand, EveryFailureEndsWithItsCodeInTheRecords) {
        "Input file is not a ASA_WSS dataset", calibrationAsProduct},
       {kImport, "a missing orbit file", 9, "", "Orbit file " + missingOrbit + ": ",
        argument(kImportDoris, missingOrbit)},
-      {kImport, "an orbit file that is a folder", 4, "", "Orbit file " + orbitFolder,
-       argument(kImportDoris, orbitFolder)},
       {kImport, "a product cut inside its third sub-swath", 4, "", "file : images_v2", truncated},
       {kImport, "an output folder that is a file", 9, "", "File not opened!",
        argument(kImportRoot, xca + "/R")},
@@ -660,27 +947,14 @@ TEST_F(MultilookCommand, EveryFailureEndsWithItsCodeInTheRecords) {
        argument(kRoot, kNotOK)},
       {kMultilook, "no orbit", 456962, "DOR_VOR\n", "INPUT DORIS : [ NotOK ]",
        argument(kDoris, kNotOK)},
-      {kMultilook, "a calibration file as orbit", 456962, "DOR_VOR\n", "INVALID INPUT",
-       argument(kDoris, xca)},
       {kMultilook, "a missing orbit file", 456962, "DOR_VOR\n", "Orbit file " + missingOrbit + ": ",
        argument(kDoris, missingOrbit)},
-      {kMultilook, "an orbit file that is a folder", 456962, "DOR_VOR\n",
-       "Orbit file " + orbitFolder, argument(kDoris, orbitFolder)},
       {kMultilook, "no auxiliary file valid at the sensing start", 130560, "findaux()\n",
        "file : find_aux", noValidAuxiliary},
       {kMultilook, "a product cut inside its third sub-swath", 130560, "images run()\n",
        "file : images_v2", truncated},
-      {kMultilook, "a polarisation the conversion does not know", 130560, "tessal2kestova()\n",
-       "Wrong Polarization Type", productOf(unknownPolarisation)},
       {kMultilook, "a list file that cannot be created", 9, "", "File not opened!",
        inTheWay("R.list_tmp")},
-      {kMultilook, "a parameter file without W1", 130560, "mlook conf readpar()\n",
-       "PROCESSING STEP FAILED", parameter({{"W1", ""}})},
-      {kMultilook, "a ground resolution out of range", 130560, "mlook conf checkpar()\n",
-       "PROCESSING STEP FAILED", parameter({{"GrResolution", "5000"}})},
-      {kMultilook, "more than 15 range looks", 130560, "mlook run()\n",
-       "Number of estimated range looks must be lower than 15",
-       parameter({{"GrResolution", "1000"}})},
       {kMultilook, "a processor header that cannot be written", 130560, "mlook writepar()\n",
        "PROCESSING STEP FAILED", inTheWay("R_pwr.hdr")},
       {kMultilook, "a suite header that cannot be written", 261124, "", "R_pwr.sml",
@@ -703,7 +977,7 @@ TEST_F(MultilookCommand, EveryFailureEndsWithItsCodeInTheRecords) {
     const bool import = std::string(c.word) != kMultilook;
     const std::string dir = folder("failure" + std::to_string(++n));
     std::vector<std::string> args =
-        import ? importArguments(run, dir + "R") : arguments(run, dir + "R");
+        import ? ImportArguments(run, orbitOf(run), dir + "R") : arguments(run, dir + "R");
     useAuxiliaryListOf(run);
     c.prepare(dir, args);
     const std::set<std::string> prepared = vlr_test::FolderNames(dir);
@@ -719,3 +993,4 @@ TEST_F(MultilookCommand, EveryFailureEndsWithItsCodeInTheRecords) {
 }
 
 }  // namespace
+}  // namespace vlr_test

@@ -1,7 +1,9 @@
-// The command line end to end on a generated wide-swath product: every
-// subcommand with its defaults and with every option, wrong inputs, the
-// choice of auxiliary files by name, the progress display with and without
-// a terminal, and Ctrl-C.  Results are checked against the generator's truth.
+// The command line: its own pieces (auxiliary files chosen by the dates in
+// their names, options, the host's error file, summary sizes), then end to
+// end on a generated product: every subcommand with its defaults and every
+// option, wrong inputs, the progress display and Ctrl-C, against the
+// generator's truth.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -13,15 +15,155 @@
 #include <string>
 #include <vector>
 
+#include "cli/aux_choice.h"
+#include "cli/cli_options.h"
+#include "cli/host_child.h"
+#include "cli/run_summary.h"
 #include "host_run.h"
 #include "synth_run.h"
+#include "truth_math.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
 namespace fs = std::filesystem;
+using truth::Sec85;
+using vlr::cli::AuxFileName;
 using vlr_test::Exists;
 using vlr_test::ReadFile;
 using vlr_test::RunResult;
+
+TEST(AuxFileNames, DatesAreReadFromEsaNames) {
+  AuxFileName a;
+  ASSERT_TRUE(vlr::cli::ParseAuxFileName(
+      "ASA_XCA_AXVIEC20031217_140353_20030211_000000_20041231_000000", "ASA_XCA", a));
+  EXPECT_EQ(a.created, Sec85(2003, 12, 17, 14, 3, 53));
+  EXPECT_EQ(a.validFrom, Sec85(2003, 2, 11));
+  EXPECT_EQ(a.validTo, Sec85(2004, 12, 31));
+  // The same layout with an extension.
+  ASSERT_TRUE(vlr::cli::ParseAuxFileName(
+      "ASA_INS_AXVIEC20080229_120000_20080229_235959_20090101_000000.txt", "ASA_INS", a));
+  EXPECT_EQ(a.validFrom, Sec85(2008, 2, 29, 23, 59, 59));
+
+  for (const char* bad : {
+           "ASA_INS_AXVIEC20031217_140353_20030211_000000_20041231_000000",   // other type
+           "ASA_XCA_AXVIEC20031217_140353_20030211_000000",                   // cut short
+           "ASA_XCA_AXVIEC20031217_140353_20030231_000000_20041231_000000",   // 31 February
+           "ASA_XCA_AXVIEC20031217_140353_20031311_000000_20041231_000000",   // month 13
+           "ASA_XCA_AXVIEC20031217_140353_2003021x_000000_20041231_000000",   // not a digit
+           "ASA_XCA_AXVIEC20031217_140353_20030211_000000_20041231_000000X",  // trailing text
+       }) {
+    EXPECT_FALSE(vlr::cli::ParseAuxFileName(bad, "ASA_XCA", a)) << bad;
+  }
+}
+
+TEST(AuxFileNames, ChoiceCoversTheDateAndPrefersTheLatestCreated) {
+  const std::vector<std::string> names = {
+      "ASA_XCA_AXVIEC20030101_000000_20030101_000000_20040101_000000",
+      "ASA_XCA_AXVIEC20050101_000000_20030601_000000_20040101_000000",  // reprocessed
+      "ASA_XCA_AXVIEC20040301_000000_20040101_000000_20050101_000000",
+      "ASA_INS_AXVIEC20090101_000000_20000101_000000_20100101_000000",
+      "README.txt",
+  };
+  const struct {
+    double t;
+    const char* chosen;  // nullptr: none valid
+  } cases[] = {
+      {Sec85(2003, 3, 1), "ASA_XCA_AXVIEC20030101_000000_20030101_000000_20040101_000000"},
+      {Sec85(2003, 7, 1), "ASA_XCA_AXVIEC20050101_000000_20030601_000000_20040101_000000"},
+      // The stop is excluded, the start included.
+      {Sec85(2004, 1, 1), "ASA_XCA_AXVIEC20040301_000000_20040101_000000_20050101_000000"},
+      {Sec85(2005, 1, 1), nullptr},
+      {Sec85(2002, 12, 31, 23, 59, 59), nullptr},
+  };
+  for (const auto& c : cases) {
+    AuxFileName a;
+    const bool found = vlr::cli::ChooseAuxFile(names, "ASA_XCA", c.t, a);
+    EXPECT_EQ(found, c.chosen != nullptr) << c.t;
+    if (found && c.chosen) {
+      EXPECT_EQ(a.name, c.chosen) << c.t;
+    }
+  }
+}
+
+TEST(CommandLineOptions, CommandLinesThatCannotRunAreRefusedWithTheReason) {
+  const struct {
+    std::vector<const char*> args;
+    const char* reason;
+  } cases[] = {
+      {{"import"}, "needs a PRODUCT"},
+      {{"import", "p", "q"}, "unexpected argument 'q'"},
+      {{"import", "p", "--bogus"}, "unknown option '--bogus'"},
+      {{"import", "p", "--tiff"}, "unknown option '--tiff'"},
+      {{"import", "p", "-o"}, "needs a value"},
+      {{"import", "p", "-o", ""}, "must not be empty"},
+      {{"multilook", "p"}, "--orbit FILE"},
+      {{"multilook", "p", "--orbit", "o", "--saturation", "5"}, "add --tiff"},
+      {{"multilook", "p", "--orbit", "o", "--tiff", "--saturation", "0"}, "above 0"},
+      {{"multilook", "p", "--orbit", "o", "--tiff", "--saturation=51"}, "at most 50"},
+      {{"multilook", "p", "--orbit", "o", "--tiff=1"}, "takes no value"},
+      {{"multilook", "p", "--orbit", "o", "--geocode=utm"}, "EPSG code, not 'utm'"},
+      {{"multilook", "p", "--orbit", "o", "--geocode", "--spacing", "-75"}, "positive number"},
+      {{"multilook", "p", "--orbit", "o", "--spacing", "75"}, "add --geocode"},
+      {{"export", "p"}, "unknown command 'export'"},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> argv = {"import_wss"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    vlr::cli::Options o;
+    std::string error;
+    EXPECT_FALSE(vlr::cli::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), o, error))
+        << c.args[0];
+    EXPECT_THAT(error, HasSubstr(c.reason));
+  }
+
+  const char* argv[] = {"import_wss", "multilook", "--slant",   "--tiff", "--saturation=2.5",
+                        "--geocode",  "4326",      "--spacing", "0.001",  "--orbit",
+                        "orbit",      "--",        "-odd name"};
+  vlr::cli::Options o;
+  std::string error;
+  ASSERT_TRUE(vlr::cli::ParseCommandLine(13, argv, o, error)) << error;
+  EXPECT_TRUE(o.geocode);
+  EXPECT_EQ(o.mapEpsg, 4326);
+  EXPECT_EQ(o.mapSpacing, 0.001);
+  // Behind "--" a name that begins with '-' is the product.
+  EXPECT_EQ(o.product, "-odd name");
+  EXPECT_FALSE(o.groundRange);
+  EXPECT_EQ(o.saturation, 2.5);
+}
+
+TEST(HostErrorFile, CodeTitleTextAndExtraLinesAreRead) {
+  char name[] = "/tmp/vlr_errfile_XXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  FILE* f = fdopen(fd, "w");
+  // As the error recorder writes it: status, title, text with the code,
+  // extra lines, an empty line and two blank lines.
+  std::fputs("-1\nINVALID INPUT\nAn argument is not valid [EC : 456962]\nDOR_VOR\n\n", f);
+  std::fprintf(f, "%66s\n%66s\n", "", "");
+  std::fclose(f);
+  std::string message;
+  EXPECT_EQ(vlr::cli::ReadErrorFile(name, message), 456962);
+  EXPECT_EQ(message, "INVALID INPUT: An argument is not valid (DOR_VOR)");
+
+  // A code without a text of its own (index -1).
+  f = std::fopen(name, "w");
+  std::fputs("-1\nBATCH RUN INTERRUPTED\n [EC : 326400]\n/tmp/w/Process.working\n\n", f);
+  std::fclose(f);
+  EXPECT_EQ(vlr::cli::ReadErrorFile(name, message), 326400);
+  EXPECT_EQ(message, "BATCH RUN INTERRUPTED (/tmp/w/Process.working)");
+  std::remove(name);
+  EXPECT_EQ(vlr::cli::ReadErrorFile(name, message), 0);
+}
+
+TEST(RunSummary, SizesInTheirLargestWholeUnit) {
+  EXPECT_EQ(vlr::cli::HumanSize(0), "0 B");
+  EXPECT_EQ(vlr::cli::HumanSize(1023), "1023 B");
+  EXPECT_EQ(vlr::cli::HumanSize(1536), "1.5 KB");
+  EXPECT_EQ(vlr::cli::HumanSize(3ull << 30), "3.0 GB");
+}
 
 // The host's variables are left out: the command line needs none.
 const std::map<std::string, std::string> kNoHost = {{"VELORAN_INIT_DIR", ""},
@@ -30,44 +172,31 @@ const std::map<std::string, std::string> kNoHost = {{"VELORAN_INIT_DIR", ""},
                                                     {"VELORAN_WORKING_FILE", ""},
                                                     {"windir", ""}};
 
-class CommandLineRuns : public ::testing::Test {
+class CommandLineRuns : public vlr_test::HostRunTest {
  protected:
-  static void SetUpTestSuite() {
-    synth_ = new synth_test::SynthRun(synth_test::run_synth("--size tiny --pass descending"));
-    ASSERT_EQ(synth_->exit_code, 0);
-    char pattern[] = "/tmp/vlr_cli_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    scratch_ = std::string(pattern) + "/";
-    // An installed copy of the tool whose auxiliary list is the generator's,
-    // so that the defaults find the product's auxiliary files.
-    prefix_ = scratch_ + "prefix/";
-    fs::create_directories(prefix_ + "bin");
-    fs::copy(VLR_BUILD_DIR "/share", prefix_ + "share", fs::copy_options::recursive);
-    fs::copy_file(vlr_test::ToolPath(), prefix_ + "bin/import_wss");
-    fs::copy_file(VLR_BUILD_DIR "/bin/main_delete_file", prefix_ + "bin/main_delete_file");
-    const std::string des = prefix_ + "share/import_wss/des/";
-    for (const auto& e : fs::directory_iterator(synth_->dir)) {
-      const std::string name = e.path().filename().string();
-      if (name == "ASA_AUX_list.dat" || name.rfind("ASA_XCA_", 0) == 0 ||
-          name.rfind("ASA_INS_", 0) == 0)
-        fs::copy_file(e.path(), des + name, fs::copy_options::overwrite_existing);
-    }
-  }
-  static void TearDownTestSuite() {
-    synth_test::remove_run(*synth_);
-    delete synth_;
-    std::error_code ec;
-    fs::remove_all(scratch_, ec);
-  }
-
+  static const synth_test::SynthRun& synth() { return scene("--size tiny --pass descending"); }
   static std::string truth(const std::string& section, const std::string& key) {
-    return synth_->truth[section][key];
+    return vlr_test::Truth(synth(), section, key);
   }
-  // A fresh empty folder for one case.
-  static std::string folder(const std::string& name) {
-    const std::string dir = scratch_ + name + "/";
-    fs::create_directories(dir);
-    return dir;
+  // An installed copy of the tool whose auxiliary list is the generator's,
+  // so that the defaults find the product's auxiliary files.
+  static const std::string& prefix() {
+    static const std::string p = [] {
+      const std::string prefix = folder("prefix");
+      fs::create_directories(prefix + "bin");
+      fs::copy(VLR_BUILD_DIR "/share", prefix + "share", fs::copy_options::recursive);
+      fs::copy_file(vlr_test::ToolPath(), prefix + "bin/import_wss");
+      fs::copy_file(VLR_BUILD_DIR "/bin/main_delete_file", prefix + "bin/main_delete_file");
+      for (const auto& e : fs::directory_iterator(synth().dir)) {
+        const std::string name = e.path().filename().string();
+        if (name == "ASA_AUX_list.dat" || name.rfind("ASA_XCA_", 0) == 0 ||
+            name.rfind("ASA_INS_", 0) == 0)
+          fs::copy_file(e.path(), prefix + "share/import_wss/des/" + name,
+                        fs::copy_options::overwrite_existing);
+      }
+      return prefix;
+    }();
+    return p;
   }
   // Runs a tool in cwd with the arguments.
   static RunResult run(const std::string& tool, const std::string& cwd,
@@ -76,34 +205,29 @@ class CommandLineRuns : public ::testing::Test {
     argv.insert(argv.end(), args.begin(), args.end());
     return vlr_test::RunProgram(argv, kNoHost, true);
   }
-
-  static synth_test::SynthRun* synth_;
-  static std::string scratch_;
-  static std::string prefix_;
 };
-
-synth_test::SynthRun* CommandLineRuns::synth_ = nullptr;
-std::string CommandLineRuns::scratch_;
-std::string CommandLineRuns::prefix_;
 
 struct CliCase {
   const char* name;
   bool installedCopy;  // the copy whose auxiliary list is the generator's
   std::vector<std::string> args;
-  int status;  // -1: any non-zero status
+  int status;
   std::vector<std::string> errHas;
   std::vector<std::string> outHas;
   std::vector<std::string> written;  // in the case's folder; empty: nothing at all
 };
 
 TEST_F(CommandLineRuns, CommandsWithDefaultsOptionsAndWrongInputs) {
-  const std::string product = synth_->product;
+  const std::string product = synth().product;
+  const std::string scratch = folder("cases");
+  std::string written = folder("import_defaults");
+  written.back() = ':';
   std::string stem = fs::path(product).filename().string();
   stem = stem.substr(0, stem.rfind('.'));
-  const std::string orbit = synth_->dir + truth("Scene", "OrbitFile");
-  const std::string xca = synth_->dir + truth("Scene", "XcaFile");
-  const std::string ins = synth_->dir + truth("Scene", "InsFile");
-  const std::string aux = synth_->dir;
+  const std::string orbit = synth().dir + truth("Scene", "OrbitFile");
+  const std::string xca = synth().dir + truth("Scene", "XcaFile");
+  const std::string ins = synth().dir + truth("Scene", "InsFile");
+  const std::string aux = synth().dir;
   // A folder whose only calibration file is valid years before the product.
   const std::string staleAux = folder("stale_aux");
   fs::copy_file(ins, staleAux + fs::path(ins).filename().string());
@@ -117,7 +241,7 @@ TEST_F(CommandLineRuns, CommandsWithDefaultsOptionsAndWrongInputs) {
   // clang-format off
   const std::vector<CliCase> cases = {
       {"import_defaults", true, {"import", product}, 0, {"Done", "100 %"},
-       {"Written in " + scratch_ + "import_defaults:", stem + "5_slc.sml", "no corners"},
+       {"Written in " + written, stem + "5_slc.sml", "no corners"},
        {stem, stem + ".log", stem + "1_slc", stem + "1_slc.sml", stem + "5_slc"}},
       {"import_every_option", false,
        {"import", product, "-o", "R", "--orbit", orbit, "--xca", xca, "--ins", ins, "--quiet"},
@@ -133,14 +257,14 @@ TEST_F(CommandLineRuns, CommandsWithDefaultsOptionsAndWrongInputs) {
        0, {}, {}, {"R_pwr", "R_pwr.sml", "R_pwr.tif", "R.log"}},
       // Refused before the run: a clear message, a non-zero status, nothing
       // written.
-      {"missing_product", false, {"import", scratch_ + "none.N1", "-o", "R"}, 1,
-       {scratch_ + "none.N1: No such file or directory"}, {}, {}},
+      {"missing_product", false, {"import", scratch + "none.N1", "-o", "R"}, 1,
+       {scratch + "none.N1: No such file or directory"}, {}, {}},
       {"product_is_an_orbit", false, {"import", orbit, "-o", "R"}, 1,
        {"is not an ASAR wide-swath SLC product"}, {}, {}},
       {"orbit_is_no_orbit", false, {"multilook", product, "--orbit", xca}, 1,
        {xca + " is not a DORIS orbit file"}, {}, {}},
-      {"missing_orbit", false, {"import", product, "--orbit", scratch_ + "none"}, 1,
-       {scratch_ + "none: No such file"}, {}, {}},
+      {"missing_orbit", false, {"import", product, "--orbit", scratch + "none"}, 1,
+       {scratch + "none: No such file"}, {}, {}},
       {"no_valid_aux", false, {"import", product, "--aux-dir", staleAux}, 1,
        {"no ASA_XCA file in " + staleAux + " is valid at the product's sensing start " +
         sensingStart}, {}, {}},
@@ -167,22 +291,18 @@ TEST_F(CommandLineRuns, CommandsWithDefaultsOptionsAndWrongInputs) {
   for (const CliCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string dir = folder(c.name);
-    const std::string tool = c.installedCopy ? prefix_ + "bin/import_wss" : vlr_test::ToolPath();
+    const std::string tool = c.installedCopy ? prefix() + "bin/import_wss" : vlr_test::ToolPath();
     const RunResult r = run(tool, dir, c.args);
-    if (c.status >= 0) {
-      EXPECT_EQ(r.status, c.status) << r.err;
-    } else {
-      EXPECT_GT(r.status, 0) << r.err;
-    }
-    for (const std::string& s : c.errHas) EXPECT_NE(r.err.find(s), std::string::npos) << r.err;
-    for (const std::string& s : c.outHas) EXPECT_NE(r.out.find(s), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, c.status) << r.err;
+    for (const std::string& s : c.errHas) EXPECT_THAT(r.err, HasSubstr(s));
+    for (const std::string& s : c.outHas) EXPECT_THAT(r.out, HasSubstr(s));
     if (c.status == 0 && c.errHas.empty() && c.args.back() == "--quiet") {
       EXPECT_EQ(r.err, "");
     }
     for (const std::string& w : c.written) EXPECT_TRUE(Exists(dir + w)) << w;
     // The run's private folder never stays; a refused run writes nothing.
     for (const std::string& name : vlr_test::FolderNames(dir)) {
-      EXPECT_EQ(name.find(".import_wss-run-"), std::string::npos) << name;
+      EXPECT_THAT(name, Not(HasSubstr(".import_wss-run-")));
       if (c.written.empty()) {
         ADD_FAILURE() << "left behind: " << name;
       }
@@ -199,8 +319,8 @@ TEST_F(CommandLineRuns, CommandsWithDefaultsOptionsAndWrongInputs) {
 TEST_F(CommandLineRuns, SummaryStatesSizesAndCornersOfTheSubSwaths) {
   const std::string dir = folder("summary");
   const RunResult r = run(
-      prefix_ + "bin/import_wss", dir,
-      {"import", synth_->product, "-o", "S", "--orbit", synth_->dir + truth("Scene", "OrbitFile")});
+      prefix() + "bin/import_wss", dir,
+      {"import", synth().product, "-o", "S", "--orbit", synth().dir + truth("Scene", "OrbitFile")});
   ASSERT_EQ(r.status, 0) << r.err;
   for (int k = 1; k <= 5; ++k) {
     const std::string s = "SubSwath" + std::to_string(k);
@@ -245,10 +365,10 @@ TEST_F(CommandLineRuns, ProgressIsABarOnATerminalAndPlainLinesOtherwise) {
       "sys.exit(os.waitstatus_to_exitcode(status))\n";
   std::vector<std::string> argv = {
       "/usr/bin/python3", "-c", script, dir,         vlr_test::ToolPath(), "import",
-      synth_->product,    "-o", "T",    "--aux-dir", synth_->dir};
+      synth().product,    "-o", "T",    "--aux-dir", synth().dir};
   const RunResult tty = vlr_test::RunProgram(argv, kNoHost, true);
   ASSERT_EQ(tty.status, 0) << tty.out << tty.err;
-  EXPECT_NE(tty.out.find("\r\033[KExtracting data ["), std::string::npos) << tty.out;
+  EXPECT_THAT(tty.out, HasSubstr("\r\033[KExtracting data ["));
   const size_t last = tty.out.rfind("\r\033[K");
   ASSERT_NE(last, std::string::npos);
   EXPECT_EQ(tty.out.compare(last, 30, "\r\033[KDone [########################", 0, 30), 0)
@@ -256,20 +376,19 @@ TEST_F(CommandLineRuns, ProgressIsABarOnATerminalAndPlainLinesOtherwise) {
   EXPECT_NE(tty.out.find("] 100 %", last), std::string::npos);
 
   const RunResult plain = run(vlr_test::ToolPath(), dir,
-                              {"import", synth_->product, "-o", "P", "--aux-dir", synth_->dir});
+                              {"import", synth().product, "-o", "P", "--aux-dir", synth().dir});
   ASSERT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(plain.err.find('\r'), std::string::npos);
   EXPECT_EQ(plain.err.find('\033'), std::string::npos);
-  EXPECT_NE(plain.err.find("\nExtracting data 0 %\n"), std::string::npos) << plain.err;
-  EXPECT_NE(plain.err.find("\nDone 100 %\n"), std::string::npos) << plain.err;
+  EXPECT_THAT(plain.err, HasSubstr("\nExtracting data 0 %\n"));
+  EXPECT_THAT(plain.err, HasSubstr("\nDone 100 %\n"));
 }
 
 // Ctrl-C withdraws the run the way a host does: the run stops at its next
 // progress step with its own error records, and the command line says so.
 TEST_F(CommandLineRuns, CtrlCStopsTheRunThroughTheWithdrawal) {
   // Enough lines that the run is still extracting when the signal comes.
-  const synth_test::SynthRun big = synth_test::run_synth("--size small");
-  ASSERT_EQ(big.exit_code, 0);
+  const synth_test::SynthRun& big = scene("--size small");
   const std::string dir = folder("interrupted");
   const std::string script =
       "import signal, subprocess, sys\n"
@@ -287,16 +406,15 @@ TEST_F(CommandLineRuns, CtrlCStopsTheRunThroughTheWithdrawal) {
       vlr_test::RunProgram({"/usr/bin/python3", "-c", script, dir, vlr_test::ToolPath(), "import",
                             big.product, "-o", "R", "--aux-dir", big.dir},
                            kNoHost, true);
-  synth_test::remove_run(big);
   EXPECT_EQ(r.status, 130) << r.err;
-  EXPECT_NE(r.err.find("stopped by Ctrl-C (error 326400"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("Done 100 %"), std::string::npos) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("stopped by Ctrl-C (error 326400"));
+  EXPECT_THAT(r.err, Not(HasSubstr("Done 100 %")));
   // The run's own records of the withdrawal, kept beside the output; no list
   // file, since the import never completed.
-  EXPECT_NE(ReadFile(dir + "R.log").find("[ERROR ID : 326400]"), std::string::npos);
+  EXPECT_THAT(ReadFile(dir + "R.log"), HasSubstr("[ERROR ID : 326400]"));
   EXPECT_FALSE(Exists(dir + "R"));
   for (const std::string& name : vlr_test::FolderNames(dir))
-    EXPECT_EQ(name.find(".import_wss-run-"), std::string::npos) << name;
+    EXPECT_THAT(name, Not(HasSubstr(".import_wss-run-")));
 }
 
 }  // namespace
