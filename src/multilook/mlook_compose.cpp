@@ -200,9 +200,25 @@ struct LineResampler {
     // is never negative.
     return std::max(sum, 0.0f);
   }
-  // out[i] = at(x0 + dx i) for i = 0 .. n - 1.
+  // out[i] = at(x0 + dx i) for i = 0 .. n - 1, without the bounds and
+  // clamps where the positions stay between the first and the last
+  // composite sample.
   void run(double x0, double dx, int n, float* out) const {
-    for (int i = 0; i < n; ++i) out[i] = at(x0 + dx * i);
+    const double x1 = x0 + dx * (n - 1);
+    if (!(std::min(x0, x1) >= 0.0 && std::max(x0, x1) <= width - 1.0)) {
+      for (int i = 0; i < n; ++i) out[i] = at(x0 + dx * i);
+      return;
+    }
+    for (int i = 0; i < n; ++i) {
+      const double x = x0 + dx * i;
+      // x >= 0, so truncation rounds to nearest; x - i0 lies within half a
+      // sample, so the phase lies in 0 .. phases - 1.
+      const int i0 = static_cast<int>(x + 0.5);
+      const int phase = static_cast<int>((x - i0) * (1.0 / kKernelStep) + 0.5 + phases / 2);
+      const float sum =
+          Dot(kernels + static_cast<size_t>(phase) * kKernelStride, line + i0 - kKernelHalf);
+      out[i] = std::max(sum, 0.0f);
+    }
   }
 };
 
