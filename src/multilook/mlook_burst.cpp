@@ -172,12 +172,16 @@ LineWeights Classify(const LineJob& job, int j) {
 void WeightLine(const LineJob& job, int j, fcomplex* row) {
   const double dt = LineOffset(job, j);
   const int n = job.swath.samples;
+  // The exact weight at the end of a stretch is the one at the start of
+  // the next: each is evaluated once.
+  float w0 = Weight(job, dt, job.burst.shift[0]);
   for (int x0 = 0; x0 < n; x0 += kWeightStride) {
     const int x1 = std::min(x0 + kWeightStride, n - 1);
-    const float w0 = Weight(job, dt, job.burst.shift[x0]);
-    const float step = x1 > x0 ? (Weight(job, dt, job.burst.shift[x1]) - w0) / (x1 - x0) : 0.0f;
+    const float w1 = x1 > x0 ? Weight(job, dt, job.burst.shift[x1]) : w0;
+    const float step = x1 > x0 ? (w1 - w0) / (x1 - x0) : 0.0f;
     const int end = std::min(x0 + kWeightStride, n);
     for (int x = x0; x < end; ++x) row[x] *= w0 + step * (x - x0);
+    w0 = w1;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,6 @@
 #include "runtime/light_speed.h"
 #include "runtime/progress.h"
 #include "signal/glsf.h"
-#include "signal/polval.h"
 
 namespace {
 
@@ -39,6 +39,9 @@ constexpr int kKernelTaps = 2 * kKernelHalf + 1;
 constexpr float kKernelStep = 0.01f;
 constexpr double kKernelBand = 0.8;
 constexpr double kKernelGuard = 0.15;
+// Each kernel is stored in kKernelStride floats, the taps followed by
+// zeros, so that a dot product takes four vectors of four.
+constexpr int kKernelStride = 16;
 // Newton iteration of the ground-to-slant mapping.
 constexpr double kNewtonTolerance = 0.05;  // in range samples
 constexpr int kNewtonSteps = 30;
@@ -50,11 +53,15 @@ constexpr int kNewtonSteps = 30;
 // range steps alone); with 16 lines between grid lines it would be 0.014.
 constexpr int kNodeSamples = 8;
 constexpr int kNodeLines = 8;
+constexpr int kGridRunRows = 16;
 
 // c0 + c1 r + ... + c4 r^4 in r = rt - trg0: a data set's range polynomial
-// with its azimuth terms taken at one azimuth time.
+// with its azimuth terms taken at one azimuth time.  Evaluated inline by
+// Horner's rule (the Newton iterations of the ground grid call it millions
+// of times), with the derivative's coefficients d kept beside.
 struct RangePoly {
   double c[5] = {};
+  double d[4] = {};
   double trg0 = 0.0;
   void set(const poly& p, double az) {
     const double a = az - p.taz0_s;
@@ -63,12 +70,19 @@ struct RangePoly {
     c[2] = p.pol[4];
     c[3] = p.pol[5];
     c[4] = p.pol[6];
+    d[0] = c[1];
+    d[1] = 2.0 * c[2];
+    d[2] = 3.0 * c[3];
+    d[3] = 4.0 * c[4];
     trg0 = p.trg0_s;
   }
-  double value(double rt) const { return polval(c, 4, rt - trg0); }
+  double value(double rt) const {
+    const double r = rt - trg0;
+    return (((c[4] * r + c[3]) * r + c[2]) * r + c[1]) * r + c[0];
+  }
   double slope(double rt) const {
-    const double d[4] = {c[1], 2.0 * c[2], 3.0 * c[3], 4.0 * c[4]};
-    return polval(d, 3, rt - trg0);
+    const double r = rt - trg0;
+    return ((d[3] * r + d[2]) * r + d[1]) * r + d[0];
   }
 };
 
@@ -147,6 +161,67 @@ struct GroundLine {
   }
 };
 
+using Float4 = float __attribute__((vector_size(16)));
+
+Float4 Load4(const float* p) {
+  Float4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Dot product of kKernelStride floats: four independent products summed in
+// pairs, so that the additions do not wait for one another.
+float Dot(const float* kernel, const float* samples) {
+  const Float4 s =
+      (Load4(kernel) * Load4(samples) + Load4(kernel + 4) * Load4(samples + 4)) +
+      (Load4(kernel + 8) * Load4(samples + 8) + Load4(kernel + 12) * Load4(samples + 12));
+  return (s[0] + s[2]) + (s[1] + s[3]);
+}
+
+// The ground-range resampling of one composite line of amplitudes, padded
+// on either side so that no kernel leaves it.
+struct LineResampler {
+  const float* line;  // composite samples 0 .. width - 1
+  int width;
+  const float* kernels;  // `phases` kernels of kKernelStride floats
+  int phases;
+
+  // Composite position x resampled: the kernel of x's phase around the
+  // nearest composite sample; 0 outside the composite line.
+  float at(double x) const {
+    if (!(x >= -0.5 && x <= width - 0.5)) return 0.0f;
+    // x >= -0.5 here, so truncation rounds to nearest.
+    const int i0 = static_cast<int>(x + 0.5);
+    int phase = static_cast<int>((x - i0) * (1.0 / kKernelStep) + 0.5 + phases / 2);
+    phase = std::min(std::max(phase, 0), phases - 1);
+    const float sum = Dot(kernels + static_cast<size_t>(phase) * kKernelStride,
+                          line + std::min(i0, width - 1) - kKernelHalf);
+    // Kernel side lobes may undershoot next to dark samples; an amplitude
+    // is never negative.
+    return std::max(sum, 0.0f);
+  }
+  // out[i] = at(x0 + dx i) for i = 0 .. n - 1, without the bounds and
+  // clamps where the positions stay between the first and the last
+  // composite sample.
+  void run(double x0, double dx, int n, float* out) const {
+    const double x1 = x0 + dx * (n - 1);
+    if (!(std::min(x0, x1) >= 0.0 && std::max(x0, x1) <= width - 1.0)) {
+      for (int i = 0; i < n; ++i) out[i] = at(x0 + dx * i);
+      return;
+    }
+    for (int i = 0; i < n; ++i) {
+      const double x = x0 + dx * i;
+      // x >= 0, so truncation rounds to nearest; x - i0 lies within half a
+      // sample, so the phase lies in 0 .. phases - 1.
+      const int i0 = static_cast<int>(x + 0.5);
+      const int phase = static_cast<int>((x - i0) * (1.0 / kKernelStep) + 0.5 + phases / 2);
+      const float sum =
+          Dot(kernels + static_cast<size_t>(phase) * kKernelStride, line + i0 - kKernelHalf);
+      out[i] = std::max(sum, 0.0f);
+    }
+  }
+};
+
 // Node k of n + 1 nodes `stride` apart over positions 0 .. last.
 int NodeCount(int last, int stride) {
   return last / stride + 1 + (last % stride != 0 ? 1 : 0);
@@ -193,8 +268,10 @@ double SampleTime(const double* nodes, int lastNode, int last, int j, const Grou
 
 }  // namespace
 
-// Range times of the grid nodes, each by Newton iteration from the node
-// of the previous grid line.
+// Range times of the grid nodes by Newton iteration.  Both threads solve
+// runs of kGridRunRows rows: the first row of a run starts from the
+// ground-to-slant polynomial, every other row from the row before, so that
+// the times do not depend on which thread solved them.
 int mlook::groundgrid() {
   VLR_SCOPE("groundgrid", kModule);
   const int lastSample = outputSamples_ - 1, lastLine = outputLines_ - 1;
@@ -206,15 +283,19 @@ int mlook::groundgrid() {
     VLR_FAIL("Cannot allocate the ground-range grid", vlr::kLibAlloc);
   }
   const double tolerance = kNewtonTolerance / fs;
-  GroundLine axis;
-  for (int r = 0; r < gridRows_; ++r) {
-    axis.set(swath_, outputStartTime_ + NodePosition(r, lastLine, kNodeLines) * lineInterval_);
-    double* row = &gridTimes_[static_cast<size_t>(r) * gridColumns_];
-    const double* above = r > 0 ? row - gridColumns_ : nullptr;
-    for (int c = 0; c < gridColumns_; ++c)
-      row[c] = axis.slant(NodePosition(c, lastSample, kNodeSamples) * conf_->GrSamplingStep,
-                          above != nullptr ? above[c] : NAN, tolerance);
-  }
+  const double step = conf_->GrSamplingStep;
+  const int columns = gridColumns_;
+  mlook_detail::ParallelChunks(helper_, gridRows_, kGridRunRows, [&](int from, int to, int) {
+    GroundLine axis;
+    for (int r = from; r < to; ++r) {
+      axis.set(swath_, outputStartTime_ + NodePosition(r, lastLine, kNodeLines) * lineInterval_);
+      double* row = &gridTimes_[static_cast<size_t>(r) * columns];
+      const double* above = r > from ? row - columns : nullptr;
+      for (int c = 0; c < columns; ++c)
+        row[c] = axis.slant(NodePosition(c, lastSample, kNodeSamples) * step,
+                            above != nullptr ? above[c] : NAN, tolerance);
+    }
+  });
   return 0;
 }
 
@@ -270,14 +351,15 @@ int mlook::composeswaths() {
   double reference = swath_[0].header->dataSetInfo.RO_REF;
   if (!(reference > 0.0) || !std::isfinite(reference)) reference = kDefaultReferenceRange;
   const double referenceTime = reference / kHalfSpeedOfLight;
-  // The composite line with kKernelHalf copies of its edge samples on
-  // either side, so that the kernels never leave it.
+  // The composite line with kKernelHalf copies of its edge samples before
+  // and kKernelHalf + kKernelStride - kKernelTaps after, so that the kernels
+  // and their zero padding never leave it.
   // One padded composite line per thread; the sub-swath lines of two
   // blocks of output lines (one composed while the next is read).
   vlr::CkBuffer<float> spread, padded[kComposeThreads];
   vlr::CkBuffer<float> lines[2][kMlookSwaths];
   bool allocated = spread.allocate(width);
-  for (auto& b : padded) allocated = allocated && b.allocate(width + 2 * kKernelHalf);
+  for (auto& b : padded) allocated = allocated && b.allocate(width + kKernelStride - 1);
   for (auto& set : lines)
     for (int i = 0; i < kMlookSwaths; ++i)
       allocated =
@@ -324,14 +406,14 @@ int mlook::composeswaths() {
         axis.slant((outputSamples_ - 1) * conf_->GrSamplingStep, NAN, kNewtonTolerance / fs);
     const int phases = static_cast<int>(1.0f + 1.0f / kKernelStep);
     try {
-      kernels.assign(static_cast<size_t>(phases) * kKernelTaps, 0.0f);
+      kernels.assign(static_cast<size_t>(phases) * kKernelStride, 0.0f);
     } catch (const std::bad_alloc&) {
       VLR_FAIL("Cannot allocate the interpolation kernels", vlr::kLibAlloc);
     }
     float shift = -0.5f;
     for (int p = 0; p < phases; ++p, shift += kKernelStep)
-      VLR_CALL(glsF(&kernels[static_cast<size_t>(p) * kKernelTaps], kKernelTaps, shift, kKernelBand,
-                    kKernelGuard));
+      VLR_CALL(glsF(&kernels[static_cast<size_t>(p) * kKernelStride], kKernelTaps, shift,
+                    kKernelBand, kKernelGuard));
   } else {
     outputSamples_ = width;
     outputFarRangeTime_ = swath_[0].rangeTime + (width - 1) * spacing;
@@ -368,71 +450,52 @@ int mlook::composeswaths() {
   VLR_CALL(image.open(DataFile::kOpenCreate));
 
   const double tolerance = kNewtonTolerance / fs;
-  const int phases = static_cast<int>(kernels.size() / kKernelTaps);
+  const int phases = static_cast<int>(kernels.size() / kKernelStride);
   // Output line `line` from the sub-swath lines at `row` of block buffer
   // `set`, into that block's output row.  Only computes: the two threads run
   // it on different lines.
   auto composeLine = [&](int line, int row, int set, int thread) {
+    const int n = width;
     float* composite = padded[thread].data() + kKernelHalf;
     float* out = outLines[set].data() + static_cast<size_t>(row) * outputSamples_;
-    std::fill(composite, composite + width, 0.0f);
+    std::fill(composite, composite + n, 0.0f);
     for (int i = 0; i < kMlookSwaths; ++i) {
+      if (end[i] <= begin[i]) continue;
       const float* from = lines[set][i].data() + static_cast<size_t>(row) * swath_[i].lookLength;
-      for (int k = begin[i]; k < end[i]; ++k) composite[k] = from[k - swath_[i].offset];
+      std::copy(from + (begin[i] - swath_[i].offset), from + (end[i] - swath_[i].offset),
+                composite + begin[i]);
     }
-    if (!ground) {
-      for (int k = 0; k < width; ++k) out[k] = std::sqrt(std::max(0.0f, composite[k]) * spread[k]);
-      return;
-    }
-    for (int k = 0; k < width; ++k)
-      composite[k] = std::sqrt(std::max(0.0f, composite[k]) * spread[k]);
+    const float* r3 = spread.data();
+    float* amplitude = ground ? composite : out;
+    for (int k = 0; k < n; ++k) amplitude[k] = std::sqrt(std::max(0.0f, composite[k]) * r3[k]);
+    if (!ground) return;
     GroundLine axis;
     axis.set(swath_, outputStartTime_ + line * lineInterval_);
     std::fill(padded[thread].begin(), composite, composite[0]);
-    std::fill(composite + width, padded[thread].end(), composite[width - 1]);
-    const float* c = composite;
+    std::fill(composite + n, padded[thread].end(), composite[n - 1]);
+    const LineResampler resampler{composite, n, kernels.data(), phases};
     const double step = conf_->GrSamplingStep;
     const double first = swath_[0].rangeTime;
-    const float* table = kernels.data();
-    const double phaseScale = 1.0 / kKernelStep;
     // This line's range times at the grid's node columns, then between
     // them.
     double* nodes = lineNodes[thread].data();
     gridline(line, nodes);
-    const int count = outputSamples_;
-    const int last = count - 1;
+    const int last = outputSamples_ - 1;
     const int lastNode = gridColumns_ - 1;
-    // Composite sample x resampled: the kernel of x's phase around the
-    // nearest composite sample; 0 outside the composite line.
-    auto resample = [&](double x) -> float {
-      if (!(x >= -0.5 && x <= width - 0.5)) return 0.0f;
-      // x >= -0.5 here, so truncation rounds to nearest.
-      const int i0 = static_cast<int>(x + 0.5);
-      int phase = static_cast<int>((x - i0) * phaseScale + 0.5 + phases / 2);
-      phase = std::min(std::max(phase, 0), phases - 1);
-      const float* kernel = table + static_cast<size_t>(phase) * kKernelTaps;
-      float sum = 0.0f;
-      const float* around = c + std::min(i0, width - 1) - kKernelHalf;
-      for (int t = 0; t < kKernelTaps; ++t) sum += kernel[t] * around[t];
-      // Kernel side lobes may undershoot next to dark samples; an
-      // amplitude is never negative.
-      return std::max(sum, 0.0f);
-    };
     for (int k = 0; k < lastNode; ++k) {
       const int j0 = k * kNodeSamples, j1 = std::min(j0 + kNodeSamples, last);
       if (Bends(nodes[k], nodes[k + 1], axis)) {
         for (int j = j0; j < j1; ++j)
-          out[j] = resample((SampleTime(nodes, lastNode, last, j, axis, step, tolerance) - first) /
-                            spacing);
+          out[j] = resampler.at(
+              (SampleTime(nodes, lastNode, last, j, axis, step, tolerance) - first) / spacing);
         continue;
       }
       // Linear in range time, so linear in composite position.
       const double x0 = (nodes[k] - first) / spacing;
-      const double dx = ((nodes[k + 1] - first) / spacing - x0) / (j1 - j0);
-      for (int j = j0; j < j1; ++j) out[j] = resample(x0 + dx * (j - j0));
+      resampler.run(x0, ((nodes[k + 1] - first) / spacing - x0) / (j1 - j0), j1 - j0, out + j0);
     }
-    out[last] = resample((SampleTime(nodes, lastNode, last, last, axis, step, tolerance) - first) /
-                         spacing);
+    out[last] = resampler.at(
+        (SampleTime(nodes, lastNode, last, last, axis, step, tolerance) - first) / spacing);
   };
   // Blocks of lines, composed on both threads; this thread first writes
   // the block before and reads the block after, so that the file traffic

@@ -1,6 +1,5 @@
-// The two-thread split of the multilook loops: every item runs exactly once
-// whichever thread gets to it, and a task handed to the helper runs once
-// whether the helper takes it or the caller takes it back.
+// The two-thread split of the multilook loops: every item and every handed
+// task runs exactly once, whichever thread takes it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,7 +12,6 @@
 namespace {
 
 using mlook_detail::HelperThread;
-using mlook_detail::ParallelChunks;
 
 TEST(MlookParallel, ChunksCoverEveryItemOnce) {
   HelperThread helper;
@@ -21,16 +19,14 @@ TEST(MlookParallel, ChunksCoverEveryItemOnce) {
     for (int count : {0, 1, 5, 64, 1001})
       for (int chunk : {1, 4, 7}) {
         std::vector<std::atomic<int>> seen(static_cast<size_t>(count));
-        bool badThread = false;
-        ParallelChunks(h, count, chunk, [&](int from, int to, int thread) {
-          if (thread != 0 && thread != 1) badThread = true;
+        mlook_detail::ParallelChunks(h, count, chunk, [&](int from, int to, int thread) {
+          EXPECT_TRUE(thread == 0 || thread == 1) << thread;
           EXPECT_LE(to - from, chunk);
           for (int i = from; i < to; ++i) ++seen[static_cast<size_t>(i)];
         });
-        EXPECT_FALSE(badThread);
         for (int i = 0; i < count; ++i)
           ASSERT_EQ(seen[static_cast<size_t>(i)].load(), 1)
-              << "item " << i << " of " << count << ", chunks of " << chunk;
+              << i << " of " << count << " by " << chunk;
       }
 }
 
@@ -39,16 +35,13 @@ TEST(MlookParallel, ChunksCoverEveryItemOnce) {
 TEST(MlookParallel, HandedTaskRunsOnceWhoeverTakesIt) {
   HelperThread helper;
   std::atomic<int> theirs{0}, mine{0};
-  const int rounds = 3000;
-  for (int r = 0; r < rounds; ++r) {
-    const bool slow = r % 100 == 0;
+  for (int r = 0; r < 3000; ++r) {
     helper.run([&theirs] { ++theirs; },
-               [&mine, slow] {
-                 if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+               [&mine, r] {
+                 if (r % 100 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
                  ++mine;
                });
-    ASSERT_EQ(theirs.load(), r + 1) << "round " << r;
-    ASSERT_EQ(mine.load(), r + 1) << "round " << r;
+    ASSERT_TRUE(theirs.load() == r + 1 && mine.load() == r + 1) << "round " << r;
   }
 }
 
