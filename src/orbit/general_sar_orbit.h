@@ -16,13 +16,6 @@
 
 class geoCoords_Obj;
 class GSRoi_Obj;
-class ROI_Obj;
-class polyDC;
-class polyFR;
-class polySL2GR;
-class polyGR2SL;
-class polySL2THETA;
-class polySL2PHI;
 
 class GeneralSAROrbit : public StateVectorStore {
  public:
@@ -93,9 +86,7 @@ class GeneralSAROrbit : public StateVectorStore {
   int SVGetLatLon(double t, double tau, double fdc, double* lat, double* lon);
   int SVGetAngles(double t, double tau, double* incidence, double* look);
   int SVGetAngles(double t, double tau, double fdc, double* incidence, double* look);
-  // Doppler rate (Hz/s) and ground speed of the beam (m/s).
-  int SVGetFR(double t, double tau, double* fr);
-  int SVGetFR(double t, double tau, double fdc, double* fr);
+  // Ground speed of the beam (m/s).
   int SVGetSatSpeed(double t, double tau, double* v);
   int SVGetSatSpeed(double t, double tau, double fdc, double* v);
   // Value forms: NaN on failure, except SVGetSatSpeed: -1.0.
@@ -103,7 +94,6 @@ class GeneralSAROrbit : public StateVectorStore {
   double SVGetLon(double t, double tau, double fdc = 0.0);
   double SVGetAnglesIncidence(double t, double tau, double fdc = 0.0);
   double SVGetAnglesLook(double t, double tau, double fdc = 0.0);
-  double SVGetFR(double t, double tau, double fdc = 0.0);
   double SVGetSatSpeed(double t, double tau, double fdc = 0.0);
 
   // Earth-fixed ground point (m) of (t, tau, fdc) from the window's position
@@ -155,25 +145,6 @@ class GeneralSAROrbit : public StateVectorStore {
   // speed = s |v|.  0; 1 when vx is 0 or v is not finite.
   int computeRotationMatrix(const double v[3], double R[9], double* speed) const;
 
-  // ---- Polynomials over a region -------------------------------------------
-  // Sampled at the region's mid azimuth time, on range times r0 + i Lr/(m-1),
-  // with the Doppler of polyDC there (zero Doppler when polyDC is null); the
-  // fits use the range offset r - r0 and are stored with trg0_s = r0 and
-  // taz0_s = the mid azimuth time, degree-2 terms in c0, c1, c4, degree-4
-  // terms in c0, c1, c4, c5, c6.  0; 1 for a region without positive finite
-  // range length or for a failing fit; the direct geometry's code.
-  //
-  // Doppler rate (Hz/s), degree 2: 10 points (SVGetFRpoly), 50 points
-  // (SVGetFRpoly_v2).
-  int SVGetFRpoly(ROI_Obj* roi, polyDC* dc, polyFR* fr);
-  int SVGetFRpoly_v2(ROI_Obj* roi, polyDC* dc, polyFR* fr);
-  // Ground range (m, accumulated point-to-point distance from the near-range
-  // ground point) from range time, degree 2, 10 points; and back: the
-  // two-way range time (s) from the ground range (trg0_s = 0), degree 2.
-  int SVGetGroundToSlantPolys(ROI_Obj* roi, polyDC* dc, polySL2GR* sl2gr, polyGR2SL* gr2sl);
-  // Incidence and look angle (degrees) from range time, degree 4, 10 points.
-  int SVGetSlantToAnglesPolys(ROI_Obj* roi, polyDC* dc, polySL2THETA* theta, polySL2PHI* phi);
-
  private:
   // Selects the window for t (see the file comment).  0, or 1 without
   // fitted vectors.
@@ -189,14 +160,8 @@ class GeneralSAROrbit : public StateVectorStore {
                      double fdc, double* t, double* tau) const;
   // The result buffer, filled with NaN when `code` is not 0.
   const double* resultOrNaN(int code);
-  // m ground points of a region for the polynomial products: range offsets
-  // from r0, at the mid azimuth time az.
-  struct RegionSamples;
-  int sampleRegion(const ROI_Obj* roi, const polyDC* dc, int m, RegionSamples* out);
   // Position or velocity at t with the window polynomials' value or slope.
   int evaluate(double t, double (*macro)(double, const double*, int), double out[3]);
-  // The Doppler rate polynomial from m samples.
-  int dopplerRatePoly(ROI_Obj* roi, polyDC* dc, int m, polyFR* fr);
 
   double lambda_ = kDefaultLambda;
   // Current window: its first vector, time and coefficient sets.

@@ -53,18 +53,6 @@ int GeneralSAROrbit::SVGetAngles(double t, double tau, double* incidence, double
   return SVGetAngles(t, tau, 0.0, incidence, look);
 }
 
-int GeneralSAROrbit::SVGetFR(double t, double tau, double fdc, double* fr) {
-  VLR_SCOPE("GeneralSAROrbit::SVGetFR", kModule);
-  gr_pt_record r;
-  VLR_CALL(groundPoint(t, tau, fdc, &r));
-  *fr = r.dopplerRate;
-  return 0;
-}
-
-int GeneralSAROrbit::SVGetFR(double t, double tau, double* fr) {
-  return SVGetFR(t, tau, 0.0, fr);
-}
-
 int GeneralSAROrbit::SVGetSatSpeed(double t, double tau, double fdc, double* v) {
   VLR_SCOPE("GeneralSAROrbit::SVGetSatSpeed", kModule);
   gr_pt_record r;
@@ -95,11 +83,6 @@ double GeneralSAROrbit::SVGetAnglesIncidence(double t, double tau, double fdc) {
 double GeneralSAROrbit::SVGetAnglesLook(double t, double tau, double fdc) {
   double incidence = kNaN, look = kNaN;
   return SVGetAngles(t, tau, fdc, &incidence, &look) == 0 ? look : kNaN;
-}
-
-double GeneralSAROrbit::SVGetFR(double t, double tau, double fdc) {
-  double fr = kNaN;
-  return SVGetFR(t, tau, fdc, &fr) == 0 ? fr : kNaN;
 }
 
 double GeneralSAROrbit::SVGetSatSpeed(double t, double tau, double fdc) {

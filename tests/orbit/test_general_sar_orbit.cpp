@@ -8,7 +8,6 @@
 
 #include "metadata_sections/geo_coords.h"
 #include "metadata_sections/gs_roi.h"
-#include "metadata_sections/poly_families.h"
 #include "orbit/earth_constants.h"
 #include "orbit/general_sar_orbit.h"
 #include "orbit/gr_pt.h"
@@ -31,22 +30,12 @@ class OrbitModel : public ::testing::Test {
     t0_ = orbit_.tNode + 900.0;  // descending through mid latitudes
     Sample(orbit_, t0_, kDt, kN, &o_);
     ASSERT_EQ(o_.computeApproximateSV(), 0);
-    // 0.3 ms (45 km of slant range) from a look angle of 30 degrees.
-    roi_.SetFastAxe(6.2e-3, 1e-8, 30000);
-    roi_.SetSlowAxe(t0_ + 50.0, 1e-3, 20000);
-    dc_.pol[0] = 300.0;
-    dc_.pol[1] = -2e5;
-    dc_.trg0_s = 6.2e-3;
   }
   double last() const { return t0_ + (kN - 1) * kDt; }
-  double az() const { return t0_ + 60.0; }
-  double fdc(double rt) const { return 300.0 - 2e5 * (rt - 6.2e-3); }
 
   CircularOrbit orbit_;
   double t0_ = 0.0;
   GeneralSAROrbit o_;
-  ROI_Obj roi_;
-  polyDC dc_;
 };
 
 TEST_F(OrbitModel, ClosedFormOrbitWithinAMillimetre) {
@@ -144,51 +133,6 @@ TEST_F(OrbitModel, RoundTripThroughTheInverseSearch) {
   }
 }
 
-TEST_F(OrbitModel, PolynomialsFollowTheDirectGeometry) {
-  polyFR fr, fr2;
-  ASSERT_EQ(o_.SVGetFRpoly(&roi_, &dc_, &fr), 0);
-  ASSERT_EQ(o_.SVGetFRpoly_v2(&roi_, &dc_, &fr2), 0);
-  EXPECT_EQ(fr.trg0_s, 6.2e-3);
-  EXPECT_EQ(fr.taz0_s, az());
-  polySL2GR sl2gr;
-  polyGR2SL gr2sl;
-  ASSERT_EQ(o_.SVGetGroundToSlantPolys(&roi_, &dc_, &sl2gr, &gr2sl), 0);
-  polySL2THETA theta;
-  polySL2PHI phi;
-  ASSERT_EQ(o_.SVGetSlantToAnglesPolys(&roi_, &dc_, &theta, &phi), 0);
-
-  // Ground range from the near edge, by fine steps of the direct geometry.
-  double previous[3];
-  ASSERT_EQ(o_.sat2earth(az(), 6.2e-3, fdc(6.2e-3), previous), 0);
-  double ground = 0.0;
-  for (int i = 1; i <= 60; ++i) {
-    const double rt = 6.2e-3 + i * 5e-6;
-    double G[3];
-    ASSERT_EQ(o_.sat2earth(az(), rt, fdc(rt), G), 0);
-    const double d[3] = {G[0] - previous[0], G[1] - previous[1], G[2] - previous[2]};
-    ground += std::sqrt(Dot(d, d));
-    for (int a = 0; a < 3; ++a) previous[a] = G[a];
-    if (i % 7 != 3) continue;
-    double value = 0.0;
-    sl2gr.EvaluatePoly(rt, az(), &value);
-    // A parabola over 70 km of ground: within 3e-4 of the ground range.
-    EXPECT_NEAR(value, ground, 25.0) << rt;
-    gr2sl.EvaluatePoly(ground, az(), &value);
-    EXPECT_NEAR(value, rt, 3e-8) << rt;  // 4.5 m of slant range
-    const double rate = o_.SVGetFR(az(), rt, fdc(rt));
-    fr.EvaluatePoly(rt, az(), &value);
-    EXPECT_NEAR(value, rate, 1e-4 * std::fabs(rate)) << rt;
-    fr2.EvaluatePoly(rt, az(), &value);
-    EXPECT_NEAR(value, rate, 1e-4 * std::fabs(rate)) << rt;
-    double inc = 0.0, look = 0.0;
-    ASSERT_EQ(o_.SVGetAngles(az(), rt, fdc(rt), &inc, &look), 0);
-    theta.EvaluatePoly(rt, az(), &value);
-    EXPECT_NEAR(value, inc, 5e-4) << rt;
-    phi.EvaluatePoly(rt, az(), &value);
-    EXPECT_NEAR(value, look, 5e-4) << rt;
-  }
-}
-
 // Points and times outside the orbit, ranges short of the Earth and empty
 // regions.
 TEST_F(OrbitModel, BadQueriesGiveTheirCodes) {
@@ -214,20 +158,14 @@ TEST_F(OrbitModel, BadQueriesGiveTheirCodes) {
   EXPECT_TRUE(std::isnan(o_.sat2earthX(t0_ - 100.0, 5.6e-3)));
   EXPECT_EQ(o_.sat2earth(t0_ + 50.0, 1e-3, G), 2);
 
-  polyFR fr;
-  ROI_Obj flat = roi_, late = roi_;
-  flat.SetFastAxe(6.2e-3, 0.0, 100);
-  EXPECT_EQ(o_.SVGetFRpoly(&flat, &dc_, &fr), 1);
-  flat.FastTimeLength = NAN;
-  EXPECT_EQ(o_.SVGetFRpoly_v2(&flat, &dc_, &fr), 1);
-  late.SlowStartTime = last() + 100.0;
-  EXPECT_EQ(o_.SVGetFRpoly(&late, &dc_, &fr), -1);
   geoCoords_Obj gc;
   GSRoi_Obj region;
-  region.roi = roi_;
+  region.roi.SetFastAxe(6.2e-3, 1e-8, 30000);
+  region.roi.SetSlowAxe(t0_ + 50.0, 1e-3, 20000);
+  const ROI_Obj roi = region.roi;
   region.roi.SlowTimeLength = -1.0;
   EXPECT_EQ(o_.SVGetGeoCoords(&gc, &region), 1);
-  region.roi = roi_;
+  region.roi = roi;
   region.roi.SlowStartTime = 0.0;  // relative times are not on the orbit
   EXPECT_EQ(o_.SVGetGeoCoords(&gc, &region), -1);
 }

@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "profile/profile.h"
@@ -32,10 +31,6 @@ class ProfileTest : public ::testing::Test {
   std::string WriteFile(const char* name, const std::string& text) const {
     std::ofstream(Path(name), std::ios::binary) << text;
     return Path(name);
-  }
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   // The cached value, or "<absent>".
   static std::string Value(const std::string& file, const char* section, const char* key) {

@@ -12,7 +12,7 @@ namespace {
 
 using ProfileBadInput = ProfileTest;
 
-TEST_F(ProfileBadInput, ArbitraryBytesParseAndWriteBack) {
+TEST_F(ProfileBadInput, ArbitraryBytesParse) {
   std::mt19937 random(12345);
   const char alphabet[] = "[]= \n\r\t{}\"aK0";
   for (int round = 0; round < 200; ++round) {
@@ -30,13 +30,8 @@ TEST_F(ProfileBadInput, ArbitraryBytesParseAndWriteBack) {
     GetMyProfileString("a", "K", buffer, sizeof buffer, f.c_str());
     GetMyProfileIntArray("a", "K", ints, 4, f.c_str());
     GetMyProfileStringArray("a", "K", strings, 2, 8, f.c_str());
-    WriteMyProfileString("a", "K", "v", f.c_str());
-    ASSERT_EQ(SyncProfile(f.c_str()), 0);
+    GetSetProfileChar(kProfileSet, "a", "K", "v", f.c_str());
     EXPECT_EQ(Value(f, "a", "K"), "v");
-    // The written file parses again.
-    FreeProfile();
-    Value(f, "a", "K");
-    ASSERT_EQ(SyncProfile(f.c_str()), 0);
     FreeProfile();
   }
 }
@@ -53,10 +48,6 @@ TEST_F(ProfileBadInput, AbsurdCountsAreRefusedOrBoundedByTheValue) {
   char* strings[1] = {e};
   EXPECT_EQ(GetMyProfileStringArray("S", "S", strings, INT_MAX, 8, f.c_str()), 1);
   EXPECT_EQ(GetMyProfileStringArray("S", "S", strings, -1, 8, f.c_str()), 10);
-  const double d[1] = {1.0};
-  EXPECT_EQ(WriteProfileDoubleArray("S", "D", d, -1, f.c_str()), 10);
-  EXPECT_EQ(WriteMyProfileDoubleMatrix("S", "M", d, -1, 2, f.c_str()), 10);
-  EXPECT_EQ(Value(f, "S", "D"), "<absent>");
 }
 
 TEST_F(ProfileBadInput, OverLongValuesAndNamesStayBounded) {
@@ -76,7 +67,7 @@ TEST_F(ProfileBadInput, OverLongValuesAndNamesStayBounded) {
 }
 
 // A parameter file beyond the size limit is not read at all: its keys
-// answer "refused", writes fail, and the file on disk stays as it is.
+// answer "refused" and no value can be set.
 TEST_F(ProfileBadInput, FilesBeyondTheSizeLimitAreRefused) {
   const std::string head = "[S]\nK = 1\n";
   const struct {
@@ -108,12 +99,7 @@ TEST_F(ProfileBadInput, FilesBeyondTheSizeLimitAreRefused) {
     EXPECT_EQ(reports, 1);
     EXPECT_STREQ(buffer, "unset");
     EXPECT_EQ(GetParInt(f.c_str(), "K", 1, &n, 1, "S"), 4);
-    EXPECT_EQ(WriteMyProfileString("S", "K", "2", f.c_str()), 10);
-    EXPECT_EQ(SyncProfile(f.c_str()), 0);
-    if (c.size > 0) {
-      EXPECT_EQ(std::filesystem::file_size(f), static_cast<uintmax_t>(c.size));
-      EXPECT_EQ(ReadFile(f).substr(0, head.size()), head);
-    }
+    EXPECT_EQ(GetSetProfileChar(kProfileSet, "S", "K", "2", f.c_str()), nullptr);
   }
 }
 

@@ -4,11 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <random>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -140,7 +136,8 @@ TEST(FftWrappers, ArraysThatDoNotFitThePlan) {
   EXPECT_EQ(out[0], in[0]);
   // An in-place plan given two arrays fills out and leaves the input.
   const Matrix before = in;
-  ASSERT_EQ(fft_c(32, 32, 1, 1, Dir(1), Dir(0), in.data(), out.data()), 0);
+  ASSERT_EQ(fft_makep_c(&plan, 32, 32, 1, 1, Dir(1), Dir(0), 0), 0);
+  ASSERT_EQ(pfft_c(&plan, in.data(), out.data()), 0);
   ASSERT_EQ(fft_makep_c(&plan, 32, 32, 1, 1, Dir(1), Dir(0), 1), 0);
   EXPECT_EQ(pfft_c(&plan, in.data(), got.data()), 0);
   EXPECT_EQ(in, before);
@@ -199,25 +196,6 @@ TEST(FftWrappers, OnePlanRunsFromTwoThreadsAndOnMisalignedArrays) {
   const Matrix src(raw.begin() + 1, raw.end());
   ASSERT_EQ(pfft_c(&plan, raw.data() + 1, raw.data() + 1), 0);
   EXPECT_LT(RelError(Matrix(raw.begin() + 1, raw.end()), Reference(src, g)), kTol);
-}
-
-TEST(FftWrappers, WisdomRoundTrip) {
-  char dirTemplate[] = "/tmp/fft_wisdom_XXXXXX";
-  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-  const std::string dir = dirTemplate, file = dir + "/fftwf_wisdom.txt";
-  EXPECT_EQ(fft_import_wisdom(dir.c_str()), 0);  // nothing saved yet
-  ASSERT_EQ(fft_set_effort(kFftMeasure), 0);
-  fft_plan_c plan;
-  ASSERT_EQ(fft_makep_c(&plan, 96, 96, 4, 4, Dir(1), Dir(0), 0), 0);
-  ASSERT_EQ(fft_set_effort(kFftEstimate), 0);
-  EXPECT_EQ(fft_set_effort(7), 1);
-  EXPECT_EQ(fft_export_wisdom(dir.c_str()), 0);
-  EXPECT_EQ(fft_import_wisdom((dir + "/").c_str()), 0);
-  std::ofstream(file) << "not wisdom\n";
-  EXPECT_EQ(fft_import_wisdom(dir.c_str()), 4);
-  EXPECT_EQ(fft_export_wisdom((dir + "/missing/").c_str()), 9);
-  std::remove(file.c_str());
-  std::remove(dir.c_str());
 }
 
 }  // namespace

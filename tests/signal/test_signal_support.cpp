@@ -1,5 +1,4 @@
-// Transform lengths, spectrum rotation, polynomial evaluation and the
-// interpolation kernels.
+// Transform lengths, polynomial evaluation and the interpolation kernels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,27 +48,6 @@ TEST(Genpow, NextSmoothLengthFromAnEnumeratedTable) {
   EXPECT_EQ(genpow(static_cast<int>(smooth.back()), 1), smooth.back());
   EXPECT_EQ(genpow(static_cast<int>(smooth.back()) + 1, 1), 0);
   EXPECT_EQ(genpow(INT_MAX - 1, INT_MAX), 0);
-}
-
-TEST(SpectrumShift, PositionRuleAndRoundTrip) {
-  for (int n : {1, 2, 5, 6, 7}) {
-    const int rows = 3;
-    std::vector<fcomplex> data(static_cast<size_t>(n) * rows);
-    for (int r = 0; r < rows; ++r)
-      for (int k = 0; k < n; ++k) data[r * n + k] = fcomplex(static_cast<float>(k), r);
-    const std::vector<fcomplex> original = data;
-    fftshift(data.data(), n, rows);
-    for (int r = 0; r < rows; ++r)
-      for (int k = 0; k < n; ++k)
-        ASSERT_EQ(data[r * n + (k + n / 2) % n], original[r * n + k]) << n << " " << k;
-    std::vector<fcomplex> other = original;
-    ifftshift(other.data(), n, rows);
-    if (n % 2 == 0) {
-      EXPECT_EQ(other, data) << "even lengths swap the halves both ways";
-    }
-    ifftshift(data.data(), n, rows);
-    EXPECT_EQ(data, original) << n;
-  }
 }
 
 TEST(Polval, AscendingCoefficients) {
