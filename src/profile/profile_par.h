@@ -11,4 +11,3 @@ int GetParString(const char* file, const char* key, int count, char* buffer, int
 int GetParInt(const char* file, const char* key, int n, int* values, int flag, const char* section);
 int GetParDouble(const char* file, const char* key, int n, double* values, int flag,
                  const char* section);
-

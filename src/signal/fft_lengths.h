@@ -10,4 +10,3 @@ using fcomplex = std::complex<float>;
 // 0 when n <= 0 or no such length fits in an int (as when n and step share
 // a prime factor above 5).  A step below 1 counts as 1.
 int genpow(int n, int step);
-

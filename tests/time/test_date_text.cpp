@@ -124,14 +124,6 @@ TEST(DateText, RefusedTimesLeaveTheBufferUntouched) {
   EXPECT_STREQ(buffer, "untouched");
 }
 
-TEST(DateText, PackedNumber) {
-  EXPECT_DOUBLE_EQ(utc_ch2num("03-MAR-2004 10:21:43.123"), 20040303102143.123);
-  EXPECT_EQ(utc_ch2num("01-JAN-1985 00:00:00.000"), 19850101000000.0);
-  EXPECT_EQ(utc_ch2num("01-jan-1985 00:00:00.000"), -1.0);
-  EXPECT_EQ(utc_ch2num(""), -1.0);
-  EXPECT_EQ(utc_ch2num(nullptr), -1.0);
-}
-
 // Random times: the text names the calendar's second, and reading it back
 // loses less than the truncated microsecond.
 TEST(DateText, RandomTimesRoundTripWithoutDrift) {

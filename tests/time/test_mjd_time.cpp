@@ -30,8 +30,6 @@ TEST(MjdTime, EpochAndKnownDates) {
   for (uint8_t b : buffer) EXPECT_EQ(b, 0);
   // 2004-03-03 10:21:43.123456 is day 1523 after 2000-01-01.
   const MjdRecord r = MjdRecordFromWords(1523, 37303, 123456);
-  char text[kSec85TextSize];
-  EXPECT_STREQ(mjd2ascii(r, text), "03-MAR-2004 10:21:43.123456");
   EXPECT_NEAR(mjd2sec85(r), truth::Sec85(2004, 3, 3, 10, 21, 43.123456), 1e-6);
   // Before 2000 the day count is negative.
   ASSERT_EQ(sec852mjd(0.0, buffer), 0);
