@@ -80,34 +80,6 @@ int SAROrbitStateVectors_Obj::SVGetVel(double t, double out[3]) {
   return 0;
 }
 
-int SAROrbitStateVectors_Obj::groundPoint(double t, double tau, double lambda,
-                                          gr_pt_record* record) {
-  VLR_SCOPE("SAROrbitStateVectors_Obj::groundPoint", kModule);
-  if (positions_.empty() || n_ < 5) VLR_FAIL("You must provide at least 5 state vectors!", 1);
-  VLR_CALL(solveGroundPoint(positions_.data(), t0_, t, tau, 0.0, lambda, record));
-  return 0;
-}
-
-int SAROrbitStateVectors_Obj::SVGetLatLon(double t, double tau, double lambda, double* lat,
-                                          double* lon) {
-  VLR_SCOPE("SAROrbitStateVectors_Obj::SVGetLatLon", kModule);
-  gr_pt_record r;
-  VLR_CALL(groundPoint(t, tau, lambda, &r));
-  *lat = r.lat;
-  *lon = r.lon;
-  return 0;
-}
-
-int SAROrbitStateVectors_Obj::SVGetAngles(double t, double tau, double lambda, double* incidence,
-                                          double* look) {
-  VLR_SCOPE("SAROrbitStateVectors_Obj::SVGetAngles", kModule);
-  gr_pt_record r;
-  VLR_CALL(groundPoint(t, tau, lambda, &r));
-  *incidence = r.incidence;
-  *look = r.look;
-  return 0;
-}
-
 int SAROrbitStateVectors_Obj::writehdr(const char* file) {
   VLR_SCOPE("SAROrbitStateVectors_Obj::writehdr", kModule);
   VLR_CALL(writeAuxiliaryFile(file, kChannel, kSection));

@@ -39,14 +39,6 @@ class SAROrbitStateVectors_Obj : public StateVectorStore {
   int SVGetPos(double t, double out[3]);
   int SVGetVel(double t, double out[3]);
 
-  // Latitude and longitude, or incidence and look angle (degrees), of the
-  // zero-Doppler ground point at azimuth time t and two-way range delay tau
-  // for the wavelength lambda, from the first five vectors.  0; -1 when t
-  // lies outside [t0 - dt/2, t0 + 4.5 dt]; 1 with fewer than five vectors;
-  // the ground-point solution's code when it fails.
-  int SVGetLatLon(double t, double tau, double lambda, double* lat, double* lon);
-  int SVGetAngles(double t, double tau, double lambda, double* incidence, double* look);
-
   // The section in channel 1 of the XML auxiliary file.  Read falls back on
   // the parameter-file keys "TimeFirst", "TimeDelta", "nStateVectors",
   // "pos" and "vel" of section "StateVectorData": 4 when one of them is
@@ -64,9 +56,6 @@ class SAROrbitStateVectors_Obj : public StateVectorStore {
   bool isFitted() const { return fitted_; }
 
  private:
-  // Fills `record` for the first five vectors and solves it.
-  int groundPoint(double t, double tau, double lambda, gr_pt_record* record);
-
   // x, y, z position and vx, vy, vz velocity polynomials, n coefficients
   // each in descending order.
   static constexpr int kPolys = 6;

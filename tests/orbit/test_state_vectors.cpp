@@ -39,43 +39,6 @@ TEST(StateVectors, ClosedFormOrbitWithinAMillimetre) {
   }
 }
 
-// The ground point lies at the slant range, at zero Doppler, on the side of
-// the look sign; the reach is half a spacing beyond the first five vectors.
-TEST(StateVectors, GroundPointOfTheFirstFiveVectors) {
-  CircularOrbit orbit;
-  const double t0 = orbit.tNode + 800.0, dt = 5.0;
-  SAROrbitStateVectors_Obj sv;
-  Sample(orbit, t0, dt, 9, &sv);
-  const double tau = 850000.0 / kHalfSpeedOfLight;
-  const double lambda = 0.05623564240544047;
-  double lat = 0, lon = 0;
-  for (int sign : {1, -1}) {
-    sv.setLookSign(sign);
-    for (double t : {t0 - 0.5 * dt, t0 + 7.3, t0 + 4.5 * dt}) {
-      ASSERT_EQ(sv.SVGetLatLon(t, tau, lambda, &lat, &lon), 0);
-      const truth::Vec3 g = truth::EarthFixed(lat, lon);
-      double p[3], v[3];
-      orbit.at(t, p, v);
-      const double d[3] = {p[0] - g[0], p[1] - g[1], p[2] - g[2]};
-      const double r = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-      EXPECT_NEAR(r, 850000.0, 1e-3);
-      EXPECT_LT(std::fabs((v[0] * d[0] + v[1] * d[1] + v[2] * d[2]) / r), 1e-5);  // m/s
-      // Left of the track is along P x V.
-      const double left[3] = {p[1] * v[2] - p[2] * v[1], p[2] * v[0] - p[0] * v[2],
-                              p[0] * v[1] - p[1] * v[0]};
-      EXPECT_LT(-(d[0] * left[0] + d[1] * left[1] + d[2] * left[2]) * sign, 0.0) << sign;
-      double inc = 0, look = 0;
-      ASSERT_EQ(sv.SVGetAngles(t, tau, lambda, &inc, &look), 0);
-      EXPECT_GT(inc, look);
-    }
-  }
-  EXPECT_EQ(sv.SVGetLatLon(t0 - 0.51 * dt, tau, lambda, &lat, &lon), -1);
-  EXPECT_EQ(sv.SVGetLatLon(t0 + 4.51 * dt, tau, lambda, &lat, &lon), -1);
-  SAROrbitStateVectors_Obj few;
-  Sample(orbit, t0, dt, 4, &few);
-  EXPECT_EQ(few.SVGetLatLon(t0, tau, lambda, &lat, &lon), 1);
-}
-
 class StateVectorHeaders : public ScratchTest {};
 
 TEST_F(StateVectorHeaders, XmlRoundTripAndClone) {
