@@ -70,12 +70,9 @@ class GeneralSAROrbit : public StateVectorStore {
   // ---- Orbit evaluation ----------------------------------------------------
   // Position and velocity at t from the window polynomials.  0; 1 without
   // fitted vectors; -1 (out still filled, by extrapolation) when t lies more
-  // than half a spacing outside the vectors.  The pointer forms return the
-  // result buffer, filled with NaN on failure.
+  // than half a spacing outside the vectors.
   int SVGetPos(double t, double out[3]);
   int SVGetVel(double t, double out[3]);
-  const double* SVGetPos(double t);
-  const double* SVGetVel(double t);
 
   // ---- Direct geometry -----------------------------------------------------
   // The ground point at (t, tau) seen with Doppler fdc (0 in the forms
@@ -89,12 +86,6 @@ class GeneralSAROrbit : public StateVectorStore {
   // Ground speed of the beam (m/s).
   int SVGetSatSpeed(double t, double tau, double* v);
   int SVGetSatSpeed(double t, double tau, double fdc, double* v);
-  // Value forms: NaN on failure, except SVGetSatSpeed: -1.0.
-  double SVGetLat(double t, double tau, double fdc = 0.0);
-  double SVGetLon(double t, double tau, double fdc = 0.0);
-  double SVGetAnglesIncidence(double t, double tau, double fdc = 0.0);
-  double SVGetAnglesLook(double t, double tau, double fdc = 0.0);
-  double SVGetSatSpeed(double t, double tau, double fdc = 0.0);
 
   // Earth-fixed ground point (m) of (t, tau, fdc) from the window's position
   // and velocity.  Codes as SVGetLatLon.
@@ -102,11 +93,6 @@ class GeneralSAROrbit : public StateVectorStore {
   int sat2earth(double t, double tau, double fdc, double out[3]);
   // From a given position and velocity, zero Doppler.  0 or gr_pt's code.
   int sat2earth(const double P[3], const double V[3], double tau, double out[3]);
-  // The result buffer (NaN on failure) or one coordinate (NaN on failure).
-  const double* sat2earth(double t, double tau);
-  double sat2earthX(double t, double tau);
-  double sat2earthY(double t, double tau);
-  double sat2earthZ(double t, double tau);
 
   // Corners and centre of the region (range start r0 and length Lr, azimuth
   // start a0 and length La) with latitude, longitude, height 0, incidence
@@ -132,11 +118,6 @@ class GeneralSAROrbit : public StateVectorStore {
   // The straight-line estimate only (mean track, then the chord of the
   // window there).  0; 1 without vectors.
   int earth2satLinear(const double G[3], double* t, double* tau, double fdc = 0.0);
-  // tau or t of earth2sat (zero Doppler); -1.0 on failure.
-  double earth2satRange(const double G[3]);
-  double earth2satAzimuth(const double G[3]);
-  double earth2satRange(double x, double y, double z);
-  double earth2satAzimuth(double x, double y, double z);
 
   // Rotation of the track direction v: with s the sign of vx, a =
   // atan(-vy/vx), b = atan(-vz/(s sqrt(vx^2+vy^2))), R (row-major) = (cos a
@@ -158,8 +139,6 @@ class GeneralSAROrbit : public StateVectorStore {
   // and the delay.
   int linearEstimate(const double G[3], int k, const double v[3], const double R[9], double speed,
                      double fdc, double* t, double* tau) const;
-  // The result buffer, filled with NaN when `code` is not 0.
-  const double* resultOrNaN(int code);
   // Position or velocity at t with the window polynomials' value or slope.
   int evaluate(double t, double (*macro)(double, const double*, int), double out[3]);
 
@@ -186,5 +165,4 @@ class GeneralSAROrbit : public StateVectorStore {
   vlr::CkBuffer<double> windowPolys_[kAxes];
   int windowCount_ = 0;
   bool fitted_ = false;
-  double result_[3] = {};
 };

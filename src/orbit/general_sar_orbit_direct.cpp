@@ -15,7 +15,6 @@
 namespace {
 
 constexpr const char* kModule = "generalSARorbit";
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 }  // namespace
 
@@ -65,31 +64,6 @@ int GeneralSAROrbit::SVGetSatSpeed(double t, double tau, double* v) {
   return SVGetSatSpeed(t, tau, 0.0, v);
 }
 
-double GeneralSAROrbit::SVGetLat(double t, double tau, double fdc) {
-  double lat = kNaN, lon = kNaN;
-  return SVGetLatLon(t, tau, fdc, &lat, &lon) == 0 ? lat : kNaN;
-}
-
-double GeneralSAROrbit::SVGetLon(double t, double tau, double fdc) {
-  double lat = kNaN, lon = kNaN;
-  return SVGetLatLon(t, tau, fdc, &lat, &lon) == 0 ? lon : kNaN;
-}
-
-double GeneralSAROrbit::SVGetAnglesIncidence(double t, double tau, double fdc) {
-  double incidence = kNaN, look = kNaN;
-  return SVGetAngles(t, tau, fdc, &incidence, &look) == 0 ? incidence : kNaN;
-}
-
-double GeneralSAROrbit::SVGetAnglesLook(double t, double tau, double fdc) {
-  double incidence = kNaN, look = kNaN;
-  return SVGetAngles(t, tau, fdc, &incidence, &look) == 0 ? look : kNaN;
-}
-
-double GeneralSAROrbit::SVGetSatSpeed(double t, double tau, double fdc) {
-  double v = -1.0;
-  return SVGetSatSpeed(t, tau, fdc, &v) == 0 ? v : -1.0;
-}
-
 int GeneralSAROrbit::sat2earth(double t, double tau, double fdc, double out[3]) {
   VLR_SCOPE("GeneralSAROrbit::sat2earth", kModule);
   double P[3], V[3];
@@ -110,22 +84,6 @@ int GeneralSAROrbit::sat2earth(const double P[3], const double V[3], double tau,
   VLR_SCOPE("GeneralSAROrbit::sat2earth", kModule);
   VLR_CALL(gr_pt(P, V, tau, 0.0, lambda_, 0.0, lookSign_, kWgs84A, kWgs84B, out));
   return 0;
-}
-
-const double* GeneralSAROrbit::sat2earth(double t, double tau) {
-  return resultOrNaN(sat2earth(t, tau, 0.0, result_));
-}
-
-double GeneralSAROrbit::sat2earthX(double t, double tau) {
-  return sat2earth(t, tau)[0];
-}
-
-double GeneralSAROrbit::sat2earthY(double t, double tau) {
-  return sat2earth(t, tau)[1];
-}
-
-double GeneralSAROrbit::sat2earthZ(double t, double tau) {
-  return sat2earth(t, tau)[2];
 }
 
 int GeneralSAROrbit::SVGetGeoCoords(geoCoords_Obj* gc, GSRoi_Obj* region) {

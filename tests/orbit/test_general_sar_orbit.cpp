@@ -124,10 +124,6 @@ TEST_F(OrbitModel, RoundTripThroughTheInverseSearch) {
         ASSERT_EQ(o_.earth2satLinear(G, &ta, &ra, fdc), 0);
         EXPECT_NEAR(ta, t, 0.5 * kDt);
         EXPECT_NEAR(ra, tau, 1e-5);
-        if (fdc == 0.0) {
-          EXPECT_NEAR(o_.earth2satAzimuth(G[0], G[1], G[2]), t, 1e-6);
-          EXPECT_NEAR(o_.earth2satRange(G), tau, 1e-10);
-        }
       }
     }
   }
@@ -142,20 +138,17 @@ TEST_F(OrbitModel, BadQueriesGiveTheirCodes) {
   EXPECT_EQ(o_.SVGetPos(last() + 0.6 * kDt, P), -1);
   EXPECT_EQ(o_.SVGetPos(t0_ - 0.5 * kDt, P), 0);
   EXPECT_EQ(o_.SVGetPos(t0_ - 0.6 * kDt, P), -1);
-  EXPECT_TRUE(std::isnan(o_.SVGetVel(t0_ - 3600.0)[0]));
   orbit_.at(last() + 120.0, P, V);  // seen two minutes after the last vector
   ASSERT_EQ(gr_pt(P, V, 5.6e-3, 0.0, 0.05, 0.0, 1, kWgs84A, kWgs84B, G), 0);
   EXPECT_EQ(o_.earth2sat(G, &t, &tau), 12);
   EXPECT_EQ(t, -1.0);
   EXPECT_EQ(tau, -1.0);
   EXPECT_EQ(o_.earth2satPrecise(G, &t, &tau), 12);
-  EXPECT_EQ(o_.earth2satAzimuth(G), -1.0);
   const double bad[3] = {NAN, 0.0, 0.0};
   EXPECT_EQ(o_.earth2sat(bad, &t, &tau), 12);
   EXPECT_EQ(o_.SVGetLatLon(last() + 0.6 * kDt, 5.6e-3, &lat, &lon), -1);
   EXPECT_EQ(o_.SVGetLatLon(t0_ - 0.5 * kDt, 5.6e-3, &lat, &lon), 0);
   EXPECT_EQ(o_.sat2earth(t0_ - 100.0, 5.6e-3, G), -1);
-  EXPECT_TRUE(std::isnan(o_.sat2earthX(t0_ - 100.0, 5.6e-3)));
   EXPECT_EQ(o_.sat2earth(t0_ + 50.0, 1e-3, G), 2);
 
   geoCoords_Obj gc;
@@ -177,8 +170,8 @@ TEST(GeneralSAROrbit, TooFewVectorsOrNoneGiveTheirCodes) {
   EXPECT_EQ(o.SVCreate(7.3e8, 0.0, 5), 1);
   EXPECT_TRUE(o.positions() == nullptr);
   EXPECT_EQ(o.computeApproximateSV(), 1);
-  EXPECT_EQ(o.SVGetSatSpeed(7.3e8, 5e-3), -1.0);
-  EXPECT_TRUE(std::isnan(o.SVGetLat(7.3e8, 5e-3)));
+  double v = 0.0;
+  EXPECT_EQ(o.SVGetSatSpeed(7.3e8, 5e-3, &v), 1);
   EXPECT_EQ(o.SVGetLatLon(7.3e8, 5e-3, &lat, &lon), 1);
   EXPECT_EQ(o.sat2earth(7.3e8, 5e-3, p), 1);
   const double G[3] = {6.4e6, 0.0, 0.0};

@@ -41,70 +41,54 @@ TEST(StateVectors, ClosedFormOrbitWithinAMillimetre) {
 
 class StateVectorHeaders : public ScratchTest {};
 
-TEST_F(StateVectorHeaders, XmlRoundTripAndClone) {
-  SAROrbitStateVectors_Obj sv;
-  Sample(CircularOrbit(), 7.3e8 + 0.123456, 5.0, 7, &sv);
-  const std::string file = path("sv.xml");
-  ASSERT_EQ(sv.writehdr(file.c_str()), 0);
-  const std::string text = Slurp(file);
-  for (const char* name : {"StateVectorData", "pSV_m", "vSV_mOs", "t0SV_s", "dtSV_s", "nSV_n"})
-    EXPECT_NE(text.find(name), std::string::npos) << name;
-
-  SAROrbitStateVectors_Obj back;
-  ASSERT_EQ(back.readhdr(file.c_str()), 0);
-  ASSERT_EQ(back.n(), 7);
-  EXPECT_EQ(back.t0(), sv.t0());
-  EXPECT_EQ(back.dt(), 5.0);
-  for (int i = 0; i < 21; ++i) {
-    EXPECT_EQ(back.positions()[i], sv.positions()[i]);
-    EXPECT_EQ(back.velocities()[i], sv.velocities()[i]);
-  }
-  EXPECT_FALSE(back.isFitted());  // reading does not fit
-
-  // A clone is fitted and independent of its source.
-  back.setLookSign(-1);
-  SAROrbitStateVectors_Obj copy;
-  ASSERT_EQ(back.clone(&copy), 0);
-  EXPECT_TRUE(copy.isFitted());
-  EXPECT_EQ(copy.lookSign(), -1);
-  back.SVDestroy();
-  double p[3];
-  ASSERT_EQ(copy.SVGetPos(sv.t0() + 30.0, p), 0);
-  EXPECT_NEAR(p[0], sv.positions()[18], 1e-3);
-}
-
-// A header may hold far more vectors than one polynomial can follow (a long
-// scene's orbit, or any count up to the largest a header may declare).  They
-// are read and copied exactly; the polynomial is refused with a code rather
-// than fitted at a degree where it is kilometres off, takes minutes or
-// exhausts memory.
-TEST_F(StateVectorHeaders, LongOrbitsAreKeptButNotFittedByOnePolynomial) {
+// Headers keep the vectors exactly, also far more than one polynomial can
+// follow (a long scene's orbit, or any count up to the largest a header may
+// declare); those are refused by the polynomial with a code rather than
+// fitted at a degree where it is kilometres off, takes minutes or exhausts
+// memory.  A clone is independent of its source and fitted when it can be.
+TEST_F(StateVectorHeaders, HeadersAndClonesKeepTheVectors) {
   const CircularOrbit orbit;
-  const double t0 = orbit.tNode + 200.0, dt = 5.0;
-  for (int n : {kMaxFitStateVectors + 1, kMaxStateVectors}) {
+  const double t0 = orbit.tNode + 200.123456, dt = 5.0;
+  for (int n : {7, kMaxFitStateVectors + 1, kMaxStateVectors}) {
+    SCOPED_TRACE(n);
     SAROrbitStateVectors_Obj written;
     Sample(orbit, t0, dt, n, &written);
+    written.setLookSign(-1);
     // The longest is built in memory only: its header would be large.
     SAROrbitStateVectors_Obj read;
     SAROrbitStateVectors_Obj* sv = &written;
     if (n < kMaxStateVectors) {
-      const std::string file = path("long" + std::to_string(n) + ".xml");
+      const std::string file = path("sv" + std::to_string(n) + ".xml");
       ASSERT_EQ(written.writehdr(file.c_str()), 0);
-      ASSERT_EQ(read.readhdr(file.c_str()), 0) << n;
+      const std::string text = Slurp(file);
+      for (const char* name : {"StateVectorData", "pSV_m", "vSV_mOs", "t0SV_s", "dtSV_s", "nSV_n"})
+        EXPECT_NE(text.find(name), std::string::npos) << name;
+      ASSERT_EQ(read.readhdr(file.c_str()), 0);
+      EXPECT_FALSE(read.isFitted());  // reading does not fit
+      EXPECT_EQ(read.t0(), t0);
+      EXPECT_EQ(read.dt(), dt);
+      read.setLookSign(-1);
       sv = &read;
     }
     ASSERT_EQ(sv->n(), n);
     const size_t bytes = 3 * static_cast<size_t>(n) * sizeof(double);
-    EXPECT_EQ(std::memcmp(sv->positions(), written.positions(), bytes), 0) << n;
-    EXPECT_EQ(std::memcmp(sv->velocities(), written.velocities(), bytes), 0) << n;
-    EXPECT_EQ(sv->SVPolyCompute(), 1) << n;
-    double p[3];
-    EXPECT_EQ(sv->SVGetPos(t0, p), 1) << n;
+    EXPECT_EQ(std::memcmp(sv->positions(), written.positions(), bytes), 0);
+    EXPECT_EQ(std::memcmp(sv->velocities(), written.velocities(), bytes), 0);
     SAROrbitStateVectors_Obj copy;
-    ASSERT_EQ(sv->clone(&copy), 0) << n;
+    ASSERT_EQ(sv->clone(&copy), 0);
+    if (sv == &read) read.SVDestroy();
     ASSERT_EQ(copy.n(), n);
-    EXPECT_FALSE(copy.isFitted()) << n;
-    EXPECT_EQ(std::memcmp(copy.velocities(), written.velocities(), bytes), 0) << n;
+    EXPECT_EQ(copy.lookSign(), -1);
+    EXPECT_EQ(std::memcmp(copy.velocities(), written.velocities(), bytes), 0);
+    double p[3];
+    if (n > kMaxFitStateVectors) {
+      EXPECT_FALSE(copy.isFitted());
+      EXPECT_EQ(copy.SVPolyCompute(), 1);
+      EXPECT_EQ(copy.SVGetPos(t0, p), 1);
+      continue;
+    }
+    ASSERT_EQ(copy.SVGetPos(t0 + 30.0, p), 0);
+    EXPECT_NEAR(p[0], written.positions()[18], 1e-3);
   }
 }
 
