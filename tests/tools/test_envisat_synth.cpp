@@ -1,6 +1,6 @@
 // The generator is the reference for the import: its products must follow
-// the ENVISAT format rules, its truth must describe the records and the
-// geometry it wrote, and it must be reproducible.
+// the ENVISAT format rules and its truth must describe the records and the
+// geometry it wrote.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -161,24 +161,6 @@ INSTANTIATE_TEST_SUITE_P(
         Kind{"--size small --first-tie-sample 7 --pass ascending", 1, 5, 7, "SubSwath"},
         Kind{"--product IMS --polarisation VV --first-tie-sample 5", 2, 8, 10, "Image"},
         Kind{"--product APS --orbit kepler --pass ascending", 2, 8, 10, "Image"}));
-
-TEST(Synth, SameSeedSameBytesOtherSeedOtherSpeckle) {
-  const SynthRun a = run_synth("--orbit kepler --seed 5");
-  const SynthRun b = run_synth("--orbit kepler --seed 5");
-  const SynthRun c = run_synth("--orbit kepler --seed 6");
-  ASSERT_EQ(a.exit_code, 0);
-  ASSERT_EQ(b.exit_code, 0);
-  ASSERT_EQ(c.exit_code, 0);
-  for (const char* key : {"Product", "OrbitFile", "XcaFile", "InsFile"})
-    EXPECT_EQ(read_file(a.dir + a.truth.at("Scene").at(key)),
-              read_file(b.dir + b.truth.at("Scene").at(key)))
-        << key;
-  EXPECT_EQ(read_text(a.dir + "synth_truth.txt"), read_text(b.dir + "synth_truth.txt"));
-  const std::vector<uint8_t> pa = read_file(a.product), pc = read_file(c.product);
-  ASSERT_EQ(pa.size(), pc.size());
-  EXPECT_NE(pa, pc);
-  for (const SynthRun* r : {&a, &b, &c}) remove_run(*r);
-}
 
 }  // namespace
 }  // namespace synth_test

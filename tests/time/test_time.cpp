@@ -1,5 +1,5 @@
-// Date texts and sec85 against the calendar: epochs, leap years, limits,
-// truncation and bad texts.
+// Date texts, sec85 and the ENVISAT MJD record against the calendar:
+// epochs, leap years, byte order, limits, truncation and bad texts.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "time/date_text.h"
+#include "time/mjd_time.h"
 #include "truth_math.h"
 
 namespace {
@@ -141,6 +142,67 @@ TEST(DateText, RandomTimesRoundTripWithoutDrift) {
     // A time on a microsecond shows exactly that microsecond.
     const int micro = i * 4999 % 1000000;
     EXPECT_EQ(std::stoi(Text(std::floor(t) + micro * 1e-6).substr(21)), micro);
+  }
+}
+
+TEST(MjdTime, WordsAreBigEndianFrom2000) {
+  const struct {
+    int32_t days, seconds, micro;
+    uint8_t bytes[kMjdRecordSize];
+    double t;
+  } cases[] = {
+      {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kSec85At2000},
+      {1523,
+       37303,
+       123456,
+       {0, 0, 5, 0xf3, 0, 0, 0x91, 0xb7, 0, 1, 0xe2, 0x40},
+       truth::Sec85(2004, 3, 3, 10, 21, 43.123456)},
+      {-5478, 0, 0, {0xff, 0xff, 0xea, 0x9a, 0, 0, 0, 0, 0, 0, 0, 0}, 0.0},
+      {0x01020304,
+       -2,
+       999999,
+       {1, 2, 3, 4, 0xff, 0xff, 0xff, 0xfe, 0, 0x0f, 0x42, 0x3f},
+       kSec85At2000 + 0x01020304 * 86400.0 - 2.0 + 0.999999},
+  };
+  for (const auto& c : cases) {
+    const MjdRecord r = MjdRecordFromWords(c.days, c.seconds, c.micro);
+    EXPECT_EQ(std::memcmp(r.bytes, c.bytes, kMjdRecordSize), 0) << c.days;
+    int32_t d, s, us;
+    MjdRecordWords(r, &d, &s, &us);
+    EXPECT_EQ(d, c.days);
+    EXPECT_EQ(s, c.seconds);
+    EXPECT_EQ(us, c.micro);
+    EXPECT_NEAR(mjd2sec85(r), c.t, 1e-6) << c.days;
+    uint8_t buffer[kMjdRecordSize];
+    if (c.seconds < 0) continue;
+    ASSERT_EQ(sec852mjd(c.t, buffer), 0);
+    EXPECT_EQ(std::memcmp(buffer, c.bytes, kMjdRecordSize), 0) << c.days;
+  }
+  // Any words, even absurd ones, give a number.
+  EXPECT_TRUE(std::isfinite(mjd2sec85(MjdRecordFromWords(INT32_MIN, INT32_MAX, INT32_MIN))));
+}
+
+TEST(MjdTime, UnrepresentableTimesAreRefused) {
+  uint8_t buffer[kMjdRecordSize];
+  std::memset(buffer, 0xab, sizeof buffer);
+  for (double t : {std::nan(""), HUGE_VAL, 1e20}) EXPECT_EQ(sec852mjd(t, buffer), -1) << t;
+  EXPECT_EQ(sec852mjd(0.0, nullptr), -1);
+  for (uint8_t b : buffer) EXPECT_EQ(b, 0xab);
+}
+
+// sec85 -> record -> sec85 stays within the truncated microsecond and
+// settles after one round.
+TEST(MjdTime, RandomTimesRoundTripWithoutDrift) {
+  std::mt19937_64 random(85);
+  std::uniform_real_distribution<double> anyTime(0.0, truth::Sec85(2030, 1, 1));
+  MjdRecord record, again;
+  for (int i = 0; i < 20000; ++i) {
+    const double t = anyTime(random);
+    ASSERT_EQ(sec852mjd(t, record.bytes), 0);
+    const double back = mjd2sec85(record);
+    EXPECT_LE(std::fabs(back - t), 1e-6 + 4e-7);
+    ASSERT_EQ(sec852mjd(back, again.bytes), 0);
+    EXPECT_EQ(std::memcmp(again.bytes, record.bytes, kMjdRecordSize), 0);
   }
 }
 
