@@ -5,7 +5,6 @@
 
 #include "orbit/gr_pt_lat_lon.h"
 #include "orbit/orbit_fit.h"
-#include "orbit/orbit_poly.h"
 #include "profile/profile_par.h"
 #include "runtime/error_codes.h"
 
@@ -65,18 +64,6 @@ int SAROrbitStateVectors_Obj::SVPolyCompute() {
   VLR_CALL(orb_interp(0.0, velocities_.data(), dt_, polys_[3].data(), polys_[4].data(),
                       polys_[5].data(), n_));
   fitted_ = true;
-  return 0;
-}
-
-int SAROrbitStateVectors_Obj::SVGetPos(double t, double out[3]) {
-  if (!fitted_) return 1;
-  for (int a = 0; a < 3; ++a) out[a] = POSMACRO(t - t0_, polys_[a].data(), n_);
-  return 0;
-}
-
-int SAROrbitStateVectors_Obj::SVGetVel(double t, double out[3]) {
-  if (!fitted_) return 1;
-  for (int a = 0; a < 3; ++a) out[a] = POSMACRO(t - t0_, polys_[3 + a].data(), n_);
   return 0;
 }
 

@@ -34,10 +34,6 @@ class SAROrbitStateVectors_Obj : public StateVectorStore {
   // with time counted from t0.  0 or the fit's code; 1 without vectors or
   // with more than kMaxFitStateVectors of them.
   int SVPolyCompute();
-  // Position and velocity at sec85 time t from the polynomials.  0, or 1
-  // when the polynomials have not been computed.
-  int SVGetPos(double t, double out[3]);
-  int SVGetVel(double t, double out[3]);
 
   // The section in channel 1 of the XML auxiliary file.  Read falls back on
   // the parameter-file keys "TimeFirst", "TimeDelta", "nStateVectors",

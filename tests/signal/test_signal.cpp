@@ -25,26 +25,19 @@ constexpr double kPi = 3.14159265358979323846;
 // Relative L2 error allowed between a single-precision FFT and the DFT.
 constexpr double kTol = 1e-5;
 
-// Direct DFT with direction codes as the wrappers': 1 forward (exponent
-// -2 pi i jk/n), -1 backward divided by n, -2 backward.
+// Direct DFT with direction codes as the wrappers' FftDirection: 1 forward
+// (exponent -2 pi i jk/n), -1 backward divided by n, -2 backward, 0 none.
 std::vector<cd> Dft(const std::vector<cd>& x, int dir) {
   const size_t n = x.size();
-  const double sign = dir == 1 ? -1.0 : 1.0;
   std::vector<cd> w(n), out(n);
-  for (size_t m = 0; m < n; ++m) w[m] = std::polar(1.0, sign * 2.0 * kPi * m / n);
+  for (size_t m = 0; m < n; ++m) w[m] = std::polar(1.0, (dir == 1 ? -2.0 : 2.0) * kPi * m / n);
   for (size_t k = 0; k < n; ++k) {
-    double re = 0.0, im = 0.0;
-    for (size_t j = 0, m = 0; j < n; ++j, m = (m + k < n) ? m + k : m + k - n) {
-      re += x[j].real() * w[m].real() - x[j].imag() * w[m].imag();
-      im += x[j].real() * w[m].imag() + x[j].imag() * w[m].real();
-    }
-    out[k] = dir == -1 ? cd(re, im) / static_cast<double>(n) : cd(re, im);
+    for (size_t j = 0; j < n; ++j) out[k] += x[j] * w[j * k % n];
+    if (dir == -1) out[k] /= static_cast<double>(n);
   }
   return out;
 }
 
-// The wrappers' direction from a code of the tables: 1 forward, -1 backward
-// divided by n, -2 backward, 0 none; other codes are invalid directions.
 FftDirection Dir(int code) {
   return static_cast<FftDirection>(code);
 }
