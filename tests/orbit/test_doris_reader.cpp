@@ -147,13 +147,9 @@ TEST_F(ClosedFormDoris, RecordsOffTheirNominalTimesAreWeightedWhereTheyLie) {
     for (double t = start_ + 60.0 * 14; t <= start_ + 60.0 * 26; t += 6.1) times.push_back(t);
     double worstP = 0.0, worstV = 0.0;
     for (double t : times) {
-      double p[3], v[3], rp[3], rv[3];
+      double p[3], v[3];
       ASSERT_EQ(interp_orb_l(file.c_str(), t, 1, 0.0, p, v, nullptr, 0, nullptr), 0) << f.what;
-      orbit_.at(t, rp, rv);
-      for (int a = 0; a < 3; ++a) {
-        worstP = std::fmax(worstP, std::fabs(p[a] - rp[a]));
-        worstV = std::fmax(worstV, std::fabs(v[a] - rv[a]));
-      }
+      Track(orbit_, t, p, v, &worstP, &worstV);
     }
     // The records' rounding (0.5 mm, 0.5 um/s) bounds the agreement.
     EXPECT_LT(worstP, 3e-3) << f.what;
@@ -202,14 +198,8 @@ TEST_F(ClosedFormDoris, SceneGridsFollowTheOrbitOverTheirWholeLength) {
     ASSERT_EQ(o.n(), n) << s.what;
     ASSERT_EQ(o.t0(), t0) << s.what;
     double worstP = 0.0, worstV = 0.0;
-    for (int i = 0; i < n; ++i) {
-      double rp[3], rv[3];
-      orbit_.at(t0 + i * dt, rp, rv);
-      for (int a = 0; a < 3; ++a) {
-        worstP = std::fmax(worstP, std::fabs(o.positions()[3 * i + a] - rp[a]));
-        worstV = std::fmax(worstV, std::fabs(o.velocities()[3 * i + a] - rv[a]));
-      }
-    }
+    for (int i = 0; i < n; ++i)
+      Track(orbit_, t0 + i * dt, o.positions() + 3 * i, o.velocities() + 3 * i, &worstP, &worstV);
     EXPECT_LT(worstP, 3e-3) << s.what;
     EXPECT_LT(worstV, 3e-6) << s.what;
   }

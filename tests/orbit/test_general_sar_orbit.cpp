@@ -55,7 +55,12 @@ TEST_F(OrbitModel, ClosedFormOrbitWithinAMillimetre) {
   for (double t = last() + 0.5 * kDt; t >= t0_ - 0.5 * kDt; t -= 0.41) times.push_back(t);
   for (int i = 0; i < 200; ++i) times.push_back(t0_ + std::fmod(i * 53.17, 150.0));
   double worstP = 0.0, worstV = 0.0;
-  WorstErrors(orbit_, &o_, times, &worstP, &worstV);
+  for (double t : times) {
+    double p[3], v[3];
+    ASSERT_EQ(o_.SVGetPos(t, p), 0) << t;
+    ASSERT_EQ(o_.SVGetVel(t, v), 0) << t;
+    Track(orbit_, t, p, v, &worstP, &worstV);
+  }
   EXPECT_LT(worstP, 1e-3);
   EXPECT_LT(worstV, 1e-3);
   // Sequential queries both ways keep the time within [0.6, 3.4] spacings
