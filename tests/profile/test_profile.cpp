@@ -1,6 +1,6 @@
 // Parameter files: parser layouts, the cache, typed readers, and files we
-// did not write (arbitrary bytes, absurd counts and over-long values end in
-// the documented results, never in a crash).
+// did not write (absurd counts and over-long values end in the documented
+// results; arbitrary bytes are the fuzz harness's).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -245,30 +244,6 @@ TEST_F(ProfileValues, StringArraysStripQuotes) {
 }
 
 using ProfileBadInput = ProfileTest;
-
-TEST_F(ProfileBadInput, ArbitraryBytesParse) {
-  std::mt19937 random(12345);
-  const char alphabet[] = "[]= \n\r\t{}\"aK0";
-  for (int round = 0; round < 200; ++round) {
-    std::string text(random() % 3000, '\0');
-    for (char& c : text) {
-      // Half structural characters, half any byte (NUL included).
-      c = (random() & 1) ? alphabet[random() % (sizeof alphabet - 1)]
-                         : static_cast<char>(random() & 0xff);
-    }
-    const std::string f = WriteFile("random.par", text);
-    char buffer[32];
-    int ints[4];
-    char e0[8], e1[8];
-    char* strings[2] = {e0, e1};
-    GetMyProfileString("a", "K", buffer, sizeof buffer, f.c_str());
-    GetMyProfileIntArray("a", "K", ints, 4, f.c_str());
-    GetMyProfileStringArray("a", "K", strings, 2, 8, f.c_str());
-    GetSetProfileChar(kProfileSet, "a", "K", "v", f.c_str());
-    EXPECT_EQ(Value(f, "a", "K"), "v");
-    FreeProfile();
-  }
-}
 
 TEST_F(ProfileBadInput, AbsurdCountsAreRefusedOrBoundedByTheValue) {
   const std::string f = WriteFile("n.par", "[S]\nK = {1 2}\nS = {\"a\"}\n");
