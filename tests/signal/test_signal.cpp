@@ -154,14 +154,15 @@ TEST(FftWrappers, ArraysThatDoNotFitThePlan) {
   EXPECT_EQ(pfft_c(&moved, in.data(), got.data()), 1);
 }
 
+// One plan through all cases: a failed planning leaves it empty.
 TEST(FftWrappers, PlanningCodes) {
   // rowStride, rowLen, rows, colLen, rowDir, colDir, code
-  const int cases[][7] = {{0, 0, 4, 4, 1, 0, 1}, {8, 8, 0, 0, 1, 0, 1},  {8, 9, 4, 4, 1, 0, 2},
-                          {8, 8, 4, 5, 1, 0, 3}, {8, 0, 4, 4, 1, 0, 4},  {8, 8, 4, 4, 2, 0, 4},
-                          {8, 8, 4, 0, 0, 1, 5}, {8, 8, 4, 4, 0, -3, 5}, {8, 8, 4, 4, -2, -1, 0},
+  const int cases[][7] = {{8, 8, 4, 4, -2, -1, 0}, {0, 0, 4, 4, 1, 0, 1}, {8, 8, 0, 0, 1, 0, 1},
+                          {8, 9, 4, 4, 1, 0, 2},   {8, 8, 4, 5, 1, 0, 3}, {8, 0, 4, 4, 1, 0, 4},
+                          {8, 8, 4, 4, 2, 0, 4},   {8, 8, 4, 0, 0, 1, 5}, {8, 8, 4, 4, 0, -3, 5},
                           {1, 1, 1, 1, 1, 1, 0}};
+  fft_plan_c plan;
   for (const auto& c : cases) {
-    fft_plan_c plan;
     EXPECT_EQ(fft_makep_c(&plan, c[0], c[1], c[2], c[3], Dir(c[4]), Dir(c[5]), 0), c[6])
         << c[0] << c[1];
     EXPECT_EQ(plan.made(), c[6] == 0);
