@@ -22,6 +22,43 @@ constexpr size_t kGeoSamples = 25, kGeoRangeTimes = 69, kGeoLats = 157, kGeoLons
                  kGeoLastTime = 267, kGeoSwath = 501;
 constexpr size_t kLineQuality = 12, kLineNumber = 13;
 
+// Big-endian readers.
+uint32_t be32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+float bef32(const uint8_t* p) {
+  const uint32_t u = be32(p);
+  float f;
+  std::memcpy(&f, &u, 4);
+  return f;
+}
+// MJD2000 record (days, seconds, microseconds) as seconds since 1985.
+double mjd_time(const uint8_t* p) {
+  constexpr double kMjd2000In1985 = 473299200.0;
+  return static_cast<int32_t>(be32(p)) * 86400.0 + be32(p + 4) + be32(p + 8) * 1e-6 +
+         kMjd2000In1985;
+}
+// Decimal value of a header field at an offset ("+000123<bytes>" -> 123).
+long long header_number(const std::vector<uint8_t>& file, size_t offset) {
+  if (offset + 22 > file.size()) return -1;
+  const std::string s(reinterpret_cast<const char*>(&file[offset]), 22);
+  return std::atoll(s.c_str());
+}
+
+// Data set descriptor k (0..17) of an ASAR image product (wide-swath and
+// image-mode products both have 18 descriptors after the 1059-byte SPH).
+struct Dsd {
+  long long offset, size, num, dsr;
+};
+Dsd product_dsd(const std::vector<uint8_t>& f, int k) {
+  // DSDs follow the 1247-byte MPH and the 1059 bytes of the SPH proper.
+  constexpr size_t kFirstDsd = 1247 + 1059, kDsdSize = 280;
+  constexpr size_t kOffset = 133, kSize = 170, kNum = 207, kDsrSize = 228;
+  const size_t b = kFirstDsd + kDsdSize * k;
+  return {header_number(f, b + kOffset), header_number(f, b + kSize), header_number(f, b + kNum),
+          header_number(f, b + kDsrSize)};
+}
+
 // A product kind: generator options, the descriptor index of the main
 // processing parameters, the geolocation grid and the first measurement
 // data set, and the truth section of image k.
