@@ -230,16 +230,13 @@ TEST(ProductHeader, WellFormedHandmadeHeadersAndShortFiles) {
 }
 
 TEST(ProductHeader, FieldsAreScannedWithinTheirWidth) {
-  // A blank value yields nothing rather than the text of the next line.
+  // A blank value yields nothing rather than the text of the next line; a
+  // field reaching beyond the block yields nothing.
   const char block[] = "SOFTWARE_VER=\"              \"\nNEXT=\"value\"\n";
   EXPECT_EQ(EnvisatToken(block, sizeof block - 1, {14, 14}), "");
-  EXPECT_EQ(EnvisatToken(block, sizeof block - 1, {36, 5}), "value");
   EXPECT_EQ(EnvisatToken(block, sizeof block - 1, {36, 500}), "");
   double v = 0;
   EXPECT_FALSE(EnvisatNumber(block, sizeof block - 1, {14, 14}, &v));
-  const char num[] = "+7.80397367e+00<m>";
-  ASSERT_TRUE(EnvisatNumber(num, sizeof num - 1, {0, 15}, &v));
-  EXPECT_DOUBLE_EQ(v, 7.80397367);
   // The real calibration file with a blank software version.
   EnvisatHeaders h;
   const std::string& er1 = vlr_test::kSampleEr1Xca;

@@ -29,7 +29,7 @@ const std::vector<Record>& RealRecords() {
   return all;
 }
 
-TEST(RealOrbit, RecordTimesGiveTheRecordsUnchanged) {
+TEST(RealOrbit, RecordsOrbitNumbersAndValidity) {
   const std::vector<Record>& records = RealRecords();
   for (size_t i : {size_t(0), size_t(3), size_t(700), records.size() - 3, records.size() - 1}) {
     const Record& r = records[i];
@@ -47,27 +47,20 @@ TEST(RealOrbit, RecordTimesGiveTheRecordsUnchanged) {
   double p[3];
   ASSERT_EQ(interp_orb_l(kPor.c_str(), por.t, 1, 0.0, p, nullptr, nullptr, 0, nullptr), 0);
   EXPECT_EQ(p[2], por.p[2]);
-}
-
-TEST(RealOrbit, OrbitNumberOfTheNearerRecord) {
-  const std::vector<Record>& records = RealRecords();
+  // Between two orbits the nearer record's number, at half way (30 s) the
+  // later one.
   size_t j = 1;
   while (records[j].orbit == records[j - 1].orbit) ++j;
   const Record& before = records[j - 1];
   ASSERT_EQ(records[j].orbit, before.orbit + 1);
-  // Half way (30 s) counts as the later record.
   for (double s : {29.9, 30.0, 30.1}) {
-    double p[3];
     int orbit = 0;
     ASSERT_EQ(interp_orb_l(kVor.c_str(), before.t + s, 1, 0.0, p, nullptr, &orbit, 0, nullptr), 0);
     EXPECT_EQ(orbit, s < 30.0 ? before.orbit : before.orbit + 1) << s;
   }
-}
-
-TEST(RealOrbit, TimesOutsideTheValidityGive13) {
+  // The validity of the file bounds the times it answers: 13 beyond.
   const double start = truth::Sec85(2008, 3, 1, 21, 55, 27),
                stop = truth::Sec85(2008, 3, 3, 0, 23, 27);
-  double p[3];
   const auto read = [&p](double t) {
     return interp_orb_l(kVor.c_str(), t, 1, 0.0, p, nullptr, nullptr, 0, nullptr);
   };

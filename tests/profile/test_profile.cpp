@@ -1,42 +1,36 @@
 // Parameter files: parser layouts, the cache, typed readers, and files we
 // did not write (absurd counts and over-long values end in the documented
 // results; arbitrary bytes are the fuzz harness's).
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "metadata_fixture.h"
 #include "profile/profile.h"
 #include "runtime/ckerr.h"
 
 namespace {
 
-class ProfileTest : public ::testing::Test {
+// A scratch directory and an empty cache for every test.
+class ProfileTest : public MetadataTest {
  protected:
   void SetUp() override {
     FreeProfile();
-    char pattern[] = "/tmp/vlr_profile_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    MetadataTest::SetUp();
   }
   void TearDown() override {
     FreeProfile();
     set_flg_report(0);
-    std::filesystem::remove_all(dir_);
+    MetadataTest::TearDown();
   }
-
-  std::string Path(const char* name) const { return dir_ + "/" + name; }
   // Writes `text` to a file of the scratch directory and returns its path.
   std::string WriteFile(const char* name, const std::string& text) const {
-    std::ofstream(Path(name), std::ios::binary) << text;
-    return Path(name);
+    spit(path(name), text);
+    return path(name);
   }
   // The cached value, or "<absent>".
   static std::string Value(const std::string& file, const char* section, const char* key) {
@@ -53,8 +47,6 @@ class ProfileTest : public ::testing::Test {
     set_flg_report(0);
     return count;
   }
-
-  std::string dir_;
 };
 
 using ProfileParser = ProfileTest;
@@ -151,7 +143,7 @@ TEST_F(ProfileParser, CacheIsNotReReadUntilFreedAndMissingFilesAreEmpty) {
   FreeProfile(f.c_str());
   EXPECT_EQ(Value(f, "S", "A"), "2");
   errno = 0;
-  EXPECT_EQ(Value(Path("new.par"), "S", "A"), "<absent>");
+  EXPECT_EQ(Value(path("new.par"), "S", "A"), "<absent>");
   EXPECT_EQ(errno, 0);
 }
 

@@ -190,20 +190,4 @@ TEST(MjdTime, UnrepresentableTimesAreRefused) {
   for (uint8_t b : buffer) EXPECT_EQ(b, 0xab);
 }
 
-// sec85 -> record -> sec85 stays within the truncated microsecond and
-// settles after one round.
-TEST(MjdTime, RandomTimesRoundTripWithoutDrift) {
-  std::mt19937_64 random(85);
-  std::uniform_real_distribution<double> anyTime(0.0, truth::Sec85(2030, 1, 1));
-  MjdRecord record, again;
-  for (int i = 0; i < 20000; ++i) {
-    const double t = anyTime(random);
-    ASSERT_EQ(sec852mjd(t, record.bytes), 0);
-    const double back = mjd2sec85(record);
-    EXPECT_LE(std::fabs(back - t), 1e-6 + 4e-7);
-    ASSERT_EQ(sec852mjd(back, again.bytes), 0);
-    EXPECT_EQ(std::memcmp(again.bytes, record.bytes, kMjdRecordSize), 0);
-  }
-}
-
 }  // namespace

@@ -103,7 +103,7 @@ class SynthProduct : public ::testing::TestWithParam<Kind> {
   std::vector<uint8_t> f_;
 };
 
-TEST_P(SynthProduct, HeadersDescriptorsAndRecordsFollowTheFormat) {
+TEST_P(SynthProduct, HeadersRecordsAndGeometryFollowTheFormat) {
   const Kind& kind = GetParam();
   ASSERT_GT(f_.size(), kMph + kSph);
   EXPECT_EQ(header_number(f_, 1075), static_cast<long long>(f_.size()));  // TOT_SIZE
@@ -177,13 +177,10 @@ TEST_P(SynthProduct, HeadersDescriptorsAndRecordsFollowTheFormat) {
     EXPECT_NEAR(firstTime[k], truth(k, "FirstLineTime"), 1e-6) << image(k);
     EXPECT_NEAR(lastTime[k], truth(k, "LastLineTime"), 1e-6) << image(k);
   }
-}
 
-// The first-line corners of every image lie on the ellipsoid at the slant
-// range of their range time from the record's first state vector, at right
-// angles to its velocity.
-TEST_P(SynthProduct, CornersLieAtTheRangeAndZeroDopplerOfTheStateVector) {
-  const Dsd main = product_dsd(f_, GetParam().mppDsd);
+  // The first-line corners of every image lie on the ellipsoid at the slant
+  // range of their range time from the record's first state vector, at right
+  // angles to its velocity.
   for (int k = 0; k < main.num; ++k) {
     const uint8_t* sv = mpp(k) + kMppStateVector;
     EXPECT_NEAR(mjd_time(sv), truth(k, "FirstLineTime"), 1e-6) << image(k);
