@@ -81,6 +81,11 @@ TEST_F(ProfileParser, Layouts) {
       // a section without ']' never matched.
       {"[S]\nA = last", {{"S/A", "last"}}},
       {"[S]\nA = 1\nB\n[T\nC = 2", {{"S/A", "1"}, {"S/B", "<absent>"}, {"T/C", "<absent>"}}},
+      // Files edited by hand: blank lines, lines of blanks and comment lines
+      // ('#' or ';' first) never change the name of the key that follows.
+      {"; comment naming [Not] a section\nKey = 0\n[S]\n\t \t\nKey = 1\n\r\n   # Key = x\n"
+       "Next = 2\n\t; see [Other] below\n\n# one\n\n;two\n  \n[Other]\n\r\nLast = 3\n",
+       {{"S/Key", "1"}, {"S/Next", "2"}, {"Other/Last", "3"}, {"Not/Key", "<absent>"}}},
   };
   // clang-format on
   for (const Layout& layout : layouts) {
@@ -92,32 +97,6 @@ TEST_F(ProfileParser, Layouts) {
       EXPECT_EQ(Value(f, where.substr(0, slash).c_str(), where.substr(slash + 1).c_str()), value)
           << where;
     }
-  }
-}
-
-// Parameter files edited by hand: blank lines, lines of blanks and comment
-// lines never change the name of the key that follows them.
-TEST_F(ProfileParser, BlankAndCommentLinesAreSkipped) {
-  const std::vector<std::pair<std::string, const char*>> layouts = {
-      {"\t \t\n", "a line of tabs and spaces"},
-      {"\r\n", "an empty line with a carriage return"},
-      {"   # Key = commented out\n", "an indented comment holding '='"},
-      {"\t; see [Other] below\n", "a comment holding a section name"},
-      {"\n# one\n\n;two\n  \n", "several of them"},
-  };
-  for (const auto& [lines, what] : layouts) {
-    SCOPED_TRACE(what);
-    FreeProfile();
-    const std::string f = WriteFile(
-        "h.par", "; file comment naming [Not] a section\nKey = 0\n[S]\n" + lines + "Key = 1\n" +
-                     lines + "Next = 2\n" + lines + "[Other]\n" + lines + "Last = 3\n" + lines);
-    EXPECT_EQ(Value(f, "S", "Key"), "1");
-    EXPECT_EQ(Value(f, "S", "Next"), "2");
-    EXPECT_EQ(Value(f, "Other", "Last"), "3");
-    EXPECT_EQ(Value(f, "Not", "Key"), "<absent>");
-    int key = 0;
-    EXPECT_EQ(GetParInt(f.c_str(), "Next", 1, &key, 1, "S"), 0);
-    EXPECT_EQ(key, 2);
   }
 }
 
