@@ -240,7 +240,7 @@ TEST(GeneralSAROrbit, VectorsOfASceneFromTheOrbitFile) {
   EXPECT_EQ(o.GetStateVectorsENVI(kVor.c_str(), start, NAN), 1);
 }
 
-TEST(GroundPoint, SphericalCaseMatchesTheTriangle) {
+TEST(GroundPoint, SphericalCaseMatchesTheTriangleOrFails) {
   // A satellite over a spherical Earth, moving north; angles from the
   // triangle of Earth centre, satellite and ground point.
   const double re = 6371000.0, rs = 7150000.0;
@@ -281,10 +281,7 @@ TEST(GroundPoint, SphericalCaseMatchesTheTriangle) {
     EXPECT_NEAR(rec.effectiveSpeed, v * re * cosGamma / rs, 1e-3);
     EXPECT_NEAR(rec.dopplerRate, -2.0 / lambda * w * w * rs * re * cosGamma / range, 1e-3);
   }
-}
-
-// The satisfied equations are checked through the orbit's sat2earth.
-TEST(GroundPoint, NoVelocityFails) {
+  // Without velocity there is no Doppler plane.
   const double P[3] = {6494931.106, 578715.148, -2977719.455}, still[3] = {0.0, 0.0, 0.0};
   double G[3];
   EXPECT_EQ(gr_pt(P, still, 5.9e-3, 0.0, 0.0562, 0.0, 1, kWgs84A, kWgs84B, G), 1);
@@ -334,16 +331,10 @@ TEST(PolyFit, RecoversAPolynomialOrFails) {
   for (int degree : {3, 1, -1}) EXPECT_EQ(dpolfit(same, ly, 3, c, degree), 1) << degree;
 }
 
-double cosine(double x) {
-  return std::cos(x);
-}
-double always_positive(double x) {
-  return 1.0 + x * x;
-}
-
 TEST(Rtbis, RootEitherWayRoundOrAFailureCode) {
+  double (*const cosine)(double) = [](double x) { return std::cos(x); };
   double root = -1.0;
-  EXPECT_EQ(rtbis(always_positive, -1.0, 1.0, 1e-6, &root), 1);
+  EXPECT_EQ(rtbis([](double x) { return 1.0 + x * x; }, -1.0, 1.0, 1e-6, &root), 1);
   EXPECT_EQ(root, -1.0);
   for (double a : {0.0, 3.0}) {
     ASSERT_EQ(rtbis(cosine, a, 3.0 - a, 1e-10, &root), 0);

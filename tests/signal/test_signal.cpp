@@ -245,7 +245,7 @@ TEST(Polval, AscendingCoefficients) {
 // Taps from an independent double-precision solution of the same system
 // (Gauss-Jordan elimination in Python): exact taps at one shift say more
 // than the interpolation error of a test signal.
-TEST(GlsF, MatchesAnIndependentSolution) {
+TEST(GlsF, MatchesAnIndependentSolutionOrRefuses) {
   const float want[] = {-4.2012185e-02f, 5.6719719e-02f,  -6.2593938e-02f, 5.2199413e-02f,
                         -1.3859406e-02f, -8.9552497e-02f, 7.8122277e-01f,  4.1834570e-01f,
                         -1.6504089e-01f, 7.6616007e-02f,  -2.6375909e-02f, -2.9929401e-03f,
@@ -253,16 +253,13 @@ TEST(GlsF, MatchesAnIndependentSolution) {
   float k[13];
   ASSERT_EQ(glsF(k, 13, 0.3, 0.8, 0.15), 0);
   for (int i = 0; i < 13; ++i) EXPECT_NEAR(k[i], want[i], 2e-6) << i;
-}
-
-TEST(GlsF, RefusesBadArguments) {
-  std::vector<float> k(16);
-  EXPECT_EQ(glsF(k.data(), 0, 0.0, 0.8, 0.15), 1);
-  EXPECT_EQ(glsF(k.data(), 5000, 0.0, 0.8, 0.15), 1);
+  // Bad arguments.
+  EXPECT_EQ(glsF(k, 0, 0.0, 0.8, 0.15), 1);
+  EXPECT_EQ(glsF(k, 5000, 0.0, 0.8, 0.15), 1);
   EXPECT_EQ(glsF(nullptr, 8, 0.0, 0.8, 0.15), 1);
-  EXPECT_EQ(glsF(k.data(), 8, std::nan(""), 0.8, 0.15), 1);
-  EXPECT_EQ(glsF(k.data(), 8, 0.1, 0.0, 0.15), 1);  // no band: singular system
-  ASSERT_EQ(glsF(k.data(), 1, 0.3, 0.8, 0.15), 0);
+  EXPECT_EQ(glsF(k, 8, std::nan(""), 0.8, 0.15), 1);
+  EXPECT_EQ(glsF(k, 8, 0.1, 0.0, 0.15), 1);  // no band: singular system
+  ASSERT_EQ(glsF(k, 1, 0.3, 0.8, 0.15), 0);
   EXPECT_EQ(k[0], 1.0f);
 }
 
