@@ -177,7 +177,7 @@ TEST_F(OrbitModel, BadQueriesGiveTheirCodes) {
   EXPECT_EQ(o_.SVGetGeoCoords(&gc, &region), -1);
 }
 
-TEST(GeneralSAROrbit, TooFewVectorsOrNoneGiveTheirCodes) {
+TEST(GeneralSAROrbit, VectorsFromTheOrbitFileOrTheirCodes) {
   GeneralSAROrbit o;
   double p[3], t = 0.0, tau = 0.0, lat = 0.0, lon = 0.0;
   EXPECT_EQ(o.SVCreate(7.3e8, kDt, 4), 1);
@@ -195,6 +195,15 @@ TEST(GeneralSAROrbit, TooFewVectorsOrNoneGiveTheirCodes) {
   o.positions()[7] = NAN;
   EXPECT_EQ(o.computeApproximateSV(), 1);
   EXPECT_EQ(o.SVGetPos(7.3e8, p), 1);
+  // Vectors of a scene from the real orbit file.
+  const double start = truth::Sec85(2008, 3, 2, 10);
+  ASSERT_EQ(o.GetStateVectorsENVI(kVor.c_str(), start, 100.0), 0);
+  // Outside the file's validity (the old vectors are gone), a missing file,
+  // a duration that is not a number.
+  EXPECT_EQ(o.GetStateVectorsENVI(kVor.c_str(), start + 864000.0, 100.0), 13);
+  EXPECT_EQ(o.SVGetPos(start, p), 1);
+  EXPECT_EQ(o.GetStateVectorsENVI("/nonexistent/orbit", start, 100.0), 9);
+  EXPECT_EQ(o.GetStateVectorsENVI(kVor.c_str(), start, NAN), 1);
 }
 
 class OrbitHeaders : public ScratchTest {};
@@ -225,19 +234,6 @@ TEST_F(OrbitHeaders, ReadWriteAndCloneKeepTheOrbit) {
        "pos = {1 2 3 4 5 6 7 8 9 10 11 12}\nvel = {1 2 3 4 5 6 7 8 9 10 11 12}\n");
   EXPECT_EQ(back.readhdr(path("four.hdr").c_str()), 1);
   EXPECT_TRUE(back.positions() == nullptr);
-}
-
-TEST(GeneralSAROrbit, VectorsOfASceneFromTheOrbitFile) {
-  const double start = truth::Sec85(2008, 3, 2, 10);
-  GeneralSAROrbit o;
-  ASSERT_EQ(o.GetStateVectorsENVI(kVor.c_str(), start, 100.0), 0);
-  double p[3];
-  // Outside the file's validity (the old vectors are gone), a missing file,
-  // a duration that is not a number.
-  EXPECT_EQ(o.GetStateVectorsENVI(kVor.c_str(), start + 864000.0, 100.0), 13);
-  EXPECT_EQ(o.SVGetPos(start, p), 1);
-  EXPECT_EQ(o.GetStateVectorsENVI("/nonexistent/orbit", start, 100.0), 9);
-  EXPECT_EQ(o.GetStateVectorsENVI(kVor.c_str(), start, NAN), 1);
 }
 
 TEST(GroundPoint, SphericalCaseMatchesTheTriangleOrFails) {
@@ -344,14 +340,12 @@ TEST(Rtbis, RootEitherWayRoundOrAFailureCode) {
   EXPECT_EQ(rtbis(cosine, 0.0, 3.0, 0.0, &root), 1);
 }
 
-class StateVectorHeaders : public ScratchTest {};
-
 // Headers keep the vectors exactly, also far more than one polynomial can
 // follow (a long scene's orbit, or any count up to the largest a header may
 // declare); those are refused by the polynomial with a code rather than
 // fitted at a degree where it is kilometres off, takes minutes or exhausts
 // memory.  A clone is independent of its source and fitted when it can be.
-TEST_F(StateVectorHeaders, HeadersAndClonesKeepTheVectors) {
+TEST_F(OrbitHeaders, HeadersAndClonesKeepTheVectors) {
   const CircularOrbit orbit;
   const double t0 = orbit.tNode + 200.123456, dt = 5.0;
   for (int n : {7, kMaxFitStateVectors + 1, kMaxStateVectors}) {
@@ -392,7 +386,7 @@ TEST_F(StateVectorHeaders, HeadersAndClonesKeepTheVectors) {
 
 // Legacy keys read as they stand; incomplete sections and counts that no
 // allocation should follow are refused.
-TEST_F(StateVectorHeaders, LegacyAndInvalidHeaders) {
+TEST_F(OrbitHeaders, LegacyAndInvalidHeaders) {
   const std::string head = "[StateVectorData]\nTimeFirst = 730000000.5\nTimeDelta = 10\n";
   const struct {
     std::string text;

@@ -99,7 +99,7 @@ TEST(DateText, BadTextsGiveTheirFlags) {
   }
 }
 
-TEST(DateText, FractionsAreTruncatedNeverRoundedIntoTheNextSecond) {
+TEST(DateText, FractionsAreTruncatedAndBadTimesRefused) {
   EXPECT_EQ(Text(0.0), "01-JAN-1985 00:00:00.000000");
   EXPECT_EQ(Text(473299200.9999996), "01-JAN-2000 00:00:00.999999");
   EXPECT_EQ(Text(59.9999999), "01-JAN-1985 00:00:59.999999");
@@ -111,10 +111,8 @@ TEST(DateText, FractionsAreTruncatedNeverRoundedIntoTheNextSecond) {
             "01-JAN-1986 01:01:01.250000");
   // The last representable year still fits the 27 characters.
   EXPECT_EQ(Text(truth::Sec85(9999, 12, 31, 23, 59, 59)), "31-DEC-9999 23:59:59.000000");
-}
-
-TEST(DateText, RefusedTimesLeaveTheBufferUntouched) {
-  char buffer[kSec85TextSize] = "untouched";
+  // Refused times leave the buffer untouched.
+  std::strcpy(buffer, "untouched");
   testing::internal::CaptureStderr();
   EXPECT_EQ(sec852myascii(-0.5, buffer), -1);
   EXPECT_EQ(sec852myascii(1e300, buffer), -1);
@@ -180,9 +178,7 @@ TEST(MjdTime, WordsAreBigEndianFrom2000) {
   }
   // Any words, even absurd ones, give a number.
   EXPECT_TRUE(std::isfinite(mjd2sec85(MjdRecordFromWords(INT32_MIN, INT32_MAX, INT32_MIN))));
-}
-
-TEST(MjdTime, UnrepresentableTimesAreRefused) {
+  // Unrepresentable times are refused, the buffer untouched.
   uint8_t buffer[kMjdRecordSize];
   std::memset(buffer, 0xab, sizeof buffer);
   for (double t : {std::nan(""), HUGE_VAL, 1e20}) EXPECT_EQ(sec852mjd(t, buffer), -1) << t;
