@@ -113,32 +113,6 @@ struct HandmadeProduct {
   }
 };
 
-TEST(ProductHeader, HostileDescriptorsAreCaught) {
-  // A descriptor pointing beyond the end, and a table with no records.
-  HandmadeProduct wss(kWssName);
-  PutDsd(&wss.sph[2459], 99999999, 11 * 521, 11, 521);
-  PutDsd(&wss.sph[1619], 0, 0, 0, 55);
-  EnvisatHeaders h;
-  ASSERT_EQ(read_envisat_headers(wss.write(testing::TempDir() + "hostile").c_str(), &h), 0);
-  const EnvisatDataSet geo = h.dataSet(h.layout().geolocation);
-  EXPECT_TRUE(geo.valid);
-  EXPECT_FALSE(geo.fitsIn(h.fileSize));
-  const EnvisatDataSet dop = h.dataSet(h.layout().doppler);
-  EXPECT_EQ(dop.numDsr, 0);
-  EXPECT_FALSE(dop.present());
-
-  // Negative numbers in descriptor fields read as absent.
-  EnvisatHeaders g;
-  std::memset(g.sph, ' ', sizeof g.sph);
-  PutDsd(g.sph + 1619, -1625, 55, 1, 55);
-  EXPECT_FALSE(g.dataSet(1619).valid);
-  PutDsd(g.sph + 1619, 1625, 55, 1, 55);
-  EXPECT_TRUE(g.dataSet(1619).fitsIn(1625 + 55));
-  EXPECT_FALSE(g.dataSet(1619).fitsIn(1625 + 54));
-  // A descriptor that would run past the block.
-  EXPECT_FALSE(g.dataSet(kSphBlockSize - 100).valid);
-}
-
 // Header numbers that are not numbers of the format make a wide-swath
 // product unreadable (4); any other product reads with the value marked
 // invalid and the problem naming the field.
@@ -198,12 +172,16 @@ TEST(ProductHeader, MalformedNumbersAreRefused) {
 }
 
 // Well-formed descriptors, including those of absent data sets, read as
-// they stand; files cut inside the headers do not read.
-TEST(ProductHeader, WellFormedHandmadeHeadersAndShortFiles) {
+// they stand, hostile ones are caught; files cut inside the headers do not
+// read.
+TEST(ProductHeader, HandmadeDescriptorsAndShortFiles) {
   HandmadeProduct wss(kWssName);
   // Absent fourth and fifth sub-swaths, with and without their record size.
   PutDsd(&wss.sph[4139], 0, 0, 0, 2217);
   PutDsd(&wss.sph[3859], 0, 0, 0, 0);
+  // Hostile: a descriptor pointing beyond the end, a table with no records.
+  PutDsd(&wss.sph[2459], 99999999, 11 * 521, 11, 521);
+  PutDsd(&wss.sph[1619], 0, 0, 0, 55);
   EnvisatHeaders h;
   const std::string whole = wss.mph + wss.sph, file = testing::TempDir() + "handmade_wss";
   for (size_t cut : {1000, 3000, 7345}) {
@@ -227,6 +205,22 @@ TEST(ProductHeader, WellFormedHandmadeHeadersAndShortFiles) {
   EnvisatDataSet mds[5];
   EXPECT_EQ(h.imageDataSets(mds), 3);
   EXPECT_FALSE(mds[0].fitsIn(h.fileSize));
+  const EnvisatDataSet geo = h.dataSet(h.layout().geolocation);
+  EXPECT_TRUE(geo.valid);
+  EXPECT_FALSE(geo.fitsIn(h.fileSize));
+  const EnvisatDataSet dop = h.dataSet(h.layout().doppler);
+  EXPECT_EQ(dop.numDsr, 0);
+  EXPECT_FALSE(dop.present());
+  // Negative numbers in descriptor fields read as absent.
+  EnvisatHeaders g;
+  std::memset(g.sph, ' ', sizeof g.sph);
+  PutDsd(g.sph + 1619, -1625, 55, 1, 55);
+  EXPECT_FALSE(g.dataSet(1619).valid);
+  PutDsd(g.sph + 1619, 1625, 55, 1, 55);
+  EXPECT_TRUE(g.dataSet(1619).fitsIn(1625 + 55));
+  EXPECT_FALSE(g.dataSet(1619).fitsIn(1625 + 54));
+  // A descriptor that would run past the block.
+  EXPECT_FALSE(g.dataSet(kSphBlockSize - 100).valid);
 }
 
 TEST(ProductHeader, FieldsAreScannedWithinTheirWidth) {

@@ -72,9 +72,8 @@ TEST(RealOrbit, RecordsOrbitNumbersAndValidity) {
   EXPECT_EQ(read(std::numeric_limits<double>::quiet_NaN()), 13);
 }
 
-// DORIS files written from the closed-form orbit: 120 records 60 s apart
-// from the sensing start of the real header, the ascending node after the
-// 25th.
+// DORIS files of the closed-form orbit: 120 records 60 s apart from the
+// sensing start of the real header, the ascending node after the 25th.
 class ClosedFormDoris : public ScratchTest {
  protected:
   static constexpr int kRecords = 120;
@@ -321,9 +320,8 @@ TEST_F(BadDoris, HostileFilesGiveTheirCodes) {
   EXPECT_EQ(Read(path("absent"), time(20)), 9);
 }
 
-// Every vector of a long grid reads the records around its own time, so
-// damage there is found, while a short grid around the same time does not
-// reach it.
+// Every vector of a long grid reads the records around its own time: damage
+// there is found, while a short grid around the same time does not reach it.
 TEST_F(BadDoris, DamageWithinTheGridsReachGives4) {
   const struct {
     const char* what;

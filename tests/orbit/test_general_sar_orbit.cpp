@@ -340,11 +340,8 @@ TEST(Rtbis, RootEitherWayRoundOrAFailureCode) {
   EXPECT_EQ(rtbis(cosine, 0.0, 3.0, 0.0, &root), 1);
 }
 
-// Headers keep the vectors exactly, also far more than one polynomial can
-// follow (a long scene's orbit, or any count up to the largest a header may
-// declare); those are refused by the polynomial with a code rather than
-// fitted at a degree where it is kilometres off, takes minutes or exhausts
-// memory.  A clone is independent of its source and fitted when it can be.
+// Headers and clones keep the vectors exactly, also more than one polynomial
+// can follow (refused by the fit with a code) up to the largest count.
 TEST_F(OrbitHeaders, HeadersAndClonesKeepTheVectors) {
   const CircularOrbit orbit;
   const double t0 = orbit.tNode + 200.123456, dt = 5.0;

@@ -59,9 +59,8 @@ Dsd product_dsd(const std::vector<uint8_t>& f, int k) {
           header_number(f, b + kDsrSize)};
 }
 
-// A product kind: generator options, the descriptor index of the main
-// processing parameters, the geolocation grid and the first measurement
-// data set, and the truth section of image k.
+// Generator options, descriptor index of the main processing parameters,
+// geolocation grid and first measurement data set, truth section of images.
 struct Kind {
   const char* args;
   int mppDsd, geoDsd, mdsDsd;
@@ -201,10 +200,8 @@ TEST_P(SynthProduct, HeadersRecordsAndGeometryFollowTheFormat) {
   }
 }
 
-// GDAL's ENVISAT driver is an independent reader of the format: the headers
-// it reports, the size of the first sub-swath (of every image of an
-// image-mode product) and its samples must be what the generator says it
-// wrote.
+// GDAL's ENVISAT driver, an independent reader: headers, size and samples
+// of the first sub-swath (every image of image-mode products) as the truth.
 TEST_P(SynthProduct, GdalReadsWhatTheTruthSays) {
   if (shell("command -v gdalinfo >/dev/null 2>&1 && command -v gdal_translate >/dev/null 2>&1"))
     GTEST_SKIP() << "gdal-bin is not installed";
