@@ -67,12 +67,9 @@ TEST(ProductHeader, GeneratedProductAsItsTruthStates) {
   // The tables sit where the wide-swath layout puts them (record sizes of
   // the format); the image data sets are checked through the extraction.
   const EnvisatDsdLayout& l = h.layout();
-  const std::pair<size_t, int64_t> tables[] = {{l.mainProcessing, 2009},
-                                               {l.doppler, 55},
-                                               {l.chirp, 1483},
-                                               {l.antenna, 162},
-                                               {l.geolocation, 521}};
-  for (const auto& [at, dsr] : tables) EXPECT_EQ(h.dataSet(at).dsrSize, dsr) << at;
+  const size_t at[] = {l.mainProcessing, l.doppler, l.chirp, l.antenna, l.geolocation};
+  const int64_t dsr[] = {2009, 55, 1483, 162, 521};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(h.dataSet(at[i]).dsrSize, dsr[i]) << at[i];
   EnvisatDataSet mds[5];
   EXPECT_EQ(h.imageDataSets(mds), 5);
   remove_run(run);

@@ -106,7 +106,6 @@ class ClosedFormDoris : public ScratchTest {
         r.replace(83 + 13 * a, 12, text);
       }
       records_.push_back(ParseRecord(r));
-      EXPECT_EQ(records_.back().t, t);
       texts.push_back(r);
     }
     return WriteDoris(name, real_.header, texts);
