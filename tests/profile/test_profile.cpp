@@ -16,7 +16,7 @@
 namespace {
 
 // A scratch directory and an empty cache for every test.
-class ProfileTest : public MetadataTest {
+class Profile : public MetadataTest {
  protected:
   void SetUp() override {
     FreeProfile();
@@ -49,15 +49,13 @@ class ProfileTest : public MetadataTest {
   }
 };
 
-using ProfileParser = ProfileTest;
-
 // A file's text and the values its keys read as ("<absent>" when not found).
 struct Layout {
   const char* text;
   std::vector<std::pair<std::string, std::string>> values;  // "section/key", value
 };
 
-TEST_F(ProfileParser, Layouts) {
+TEST_F(Profile, Layouts) {
   // clang-format off
   const std::vector<Layout> layouts = {
       // Blanks around key and value are trimmed, tabs after '=' kept;
@@ -100,7 +98,7 @@ TEST_F(ProfileParser, Layouts) {
   }
 }
 
-TEST_F(ProfileParser, SectionsOfTheSameNameSearchTheLaterFirst) {
+TEST_F(Profile, SectionsOfTheSameNameSearchTheLaterFirst) {
   const std::string f = WriteFile("a.par", "[S]\nA = 1\nB = 1\n[Other]\nA = x\n[S]\nA = 2\n");
   EXPECT_EQ(Value(f, "S", "A"), "2");
   EXPECT_EQ(Value(f, "S", "B"), "1");
@@ -114,7 +112,7 @@ TEST_F(ProfileParser, SectionsOfTheSameNameSearchTheLaterFirst) {
   EXPECT_EQ(Value(f, "Other", "A"), "x");
 }
 
-TEST_F(ProfileParser, CacheIsNotReReadUntilFreedAndMissingFilesAreEmpty) {
+TEST_F(Profile, CacheIsNotReReadUntilFreedAndMissingFilesAreEmpty) {
   const std::string f = WriteFile("c.par", "[S]\nA = 1\n");
   EXPECT_EQ(Value(f, "S", "A"), "1");
   WriteFile("c.par", "[S]\nA = 2\n");
@@ -126,9 +124,7 @@ TEST_F(ProfileParser, CacheIsNotReReadUntilFreedAndMissingFilesAreEmpty) {
   EXPECT_EQ(errno, 0);
 }
 
-using ProfileValues = ProfileTest;
-
-TEST_F(ProfileValues, NumericArraysWithAndWithoutBraces) {
+TEST_F(Profile, NumericArraysWithAndWithoutBraces) {
   const std::string f =
       WriteFile("n.par",
                 "[S]\nBraced = {1 2 3}\nPlain = 1\t2   3\nSpaced = { 1 2 3 }\n"
@@ -152,7 +148,7 @@ TEST_F(ProfileValues, NumericArraysWithAndWithoutBraces) {
   EXPECT_EQ(big, INT64_C(1) << 40);
 }
 
-TEST_F(ProfileValues, ShortReadsFillWhatTheyReadAndWarn) {
+TEST_F(Profile, ShortReadsFillWhatTheyReadAndWarn) {
   const std::string f = WriteFile(
       "n.par", "[S]\nTwo = {1 2}\nBroken = 5 abc 7\nEmpty =\nTooBig = {1 99999999999 3}\n");
   // The elements read are filled, the rest keep their values; one warning.
@@ -176,7 +172,7 @@ TEST_F(ProfileValues, ShortReadsFillWhatTheyReadAndWarn) {
   EXPECT_EQ(kept, 77);
 }
 
-TEST_F(ProfileValues, StringArraysStripQuotes) {
+TEST_F(Profile, StringArraysStripQuotes) {
   const std::string f = WriteFile("s.par",
                                   "[S]\nThree = {\"a\"  \"b c\" \"\"}\nNoBrace = \"a\" \"b\"\n"
                                   "Unclosed = {\"a\" \"b\nBare = {abc}\nLong = {\"abcdefgh\"}\n"
@@ -214,9 +210,7 @@ TEST_F(ProfileValues, StringArraysStripQuotes) {
   EXPECT_STREQ(buffer, "\"x y\"");
 }
 
-using ProfileBadInput = ProfileTest;
-
-TEST_F(ProfileBadInput, AbsurdCountsAreRefusedOrBoundedByTheValue) {
+TEST_F(Profile, AbsurdCountsAndOverLongValuesStayBounded) {
   const std::string f = WriteFile("n.par", "[S]\nK = {1 2}\nS = {\"a\"}\n");
   int v[2] = {0, 0};
   EXPECT_EQ(GetMyProfileIntArray("S", "K", v, -5, f.c_str()), 10);
@@ -228,27 +222,25 @@ TEST_F(ProfileBadInput, AbsurdCountsAreRefusedOrBoundedByTheValue) {
   char* strings[1] = {e};
   EXPECT_EQ(GetMyProfileStringArray("S", "S", strings, INT_MAX, 8, f.c_str()), 1);
   EXPECT_EQ(GetMyProfileStringArray("S", "S", strings, -1, 8, f.c_str()), 10);
-}
-
-TEST_F(ProfileBadInput, OverLongValuesAndNamesStayBounded) {
+  // Over-long values and names stay bounded.
   const std::string longValue(1 << 20, 'v');
   const std::string longName(100000, 'k');
-  const std::string f = WriteFile(
+  const std::string l = WriteFile(
       "l.par", "[S]\nK = " + longValue + "\n" + longName + " = 1\n[" + longName + "]\nA = 2\n");
   char buffer[kProfileBufferSize + 8];
   std::memset(buffer, '#', sizeof buffer);
-  ASSERT_EQ(GetParString(f.c_str(), "K", 0, buffer, 1, "S"), 0);
+  ASSERT_EQ(GetParString(l.c_str(), "K", 0, buffer, 1, "S"), 0);
   EXPECT_EQ(std::strlen(buffer), static_cast<size_t>(kProfileBufferSize - 1));
   EXPECT_EQ(buffer[kProfileBufferSize], '#');
-  EXPECT_EQ(Value(f, "S", longName.c_str()), "1");
-  EXPECT_EQ(Value(f, longName.c_str(), "A"), "2");
+  EXPECT_EQ(Value(l, "S", longName.c_str()), "1");
+  EXPECT_EQ(Value(l, longName.c_str(), "A"), "2");
   int n[1];
-  EXPECT_EQ(GetMyProfileIntArray("S", "K", n, 1, f.c_str()), 10);
+  EXPECT_EQ(GetMyProfileIntArray("S", "K", n, 1, l.c_str()), 10);
 }
 
 // A parameter file beyond the size limit is not read at all: its keys
 // answer "refused" and no value can be set.
-TEST_F(ProfileBadInput, FilesBeyondTheSizeLimitAreRefused) {
+TEST_F(Profile, FilesBeyondTheSizeLimitAreRefused) {
   const std::string head = "[S]\nK = 1\n";
   const struct {
     const char* name;

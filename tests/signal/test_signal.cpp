@@ -63,11 +63,6 @@ struct Geometry {
   int rowStride, rowLen, rows, colLen, rowDir, colDir;
 };
 
-bool Inside(const Geometry& g, size_t i) {
-  return static_cast<int>(i % g.rowStride) < g.rowLen &&
-         static_cast<int>(i / g.rowStride) < g.colLen;
-}
-
 // Row DFTs, then column DFTs, over the first rowLen elements of the first
 // colLen rows.
 std::vector<cd> Reference(const Matrix& in, const Geometry& g) {
@@ -103,7 +98,9 @@ void CheckPlan(const Geometry& g) {
     ASSERT_EQ(pfft_c(&plan, work.data(), inPlace ? work.data() : out.data()), 0);
     std::vector<cd> want = reference;
     for (size_t i = 0; i < want.size() && !inPlace; ++i)
-      if (!Inside(g, i)) want[i] = cd(sentinel);
+      if (static_cast<int>(i % g.rowStride) >= g.rowLen ||
+          static_cast<int>(i / g.rowStride) >= g.colLen)
+        want[i] = cd(sentinel);
     EXPECT_LT(RelError(inPlace ? work : out, want), kTol) << "in place " << inPlace;
     if (!inPlace) {
       EXPECT_EQ(work, in) << "input changed";
