@@ -2,5 +2,6 @@
 #pragma once
 
 #include "profile/profile_cache.h"
+#include "profile/profile_checked.h"
 #include "profile/profile_par.h"
 #include "profile/profile_values.h"

@@ -78,6 +78,16 @@ ProfileCacheEntry* FindOrLoad(const char* file) {
 }
 
 // The first named section of that name in lookup order (later ones first).
+std::vector<std::unique_ptr<ProfileSection>>::iterator FindSection(ProfileCacheEntry& entry,
+                                                                   const char* section) {
+  auto& sections = entry.sections;
+  for (auto it = sections.end(); it != sections.begin();) {
+    --it;
+    if ((*it)->named && (*it)->name == section) return it;
+  }
+  return sections.end();
+}
+
 ProfileEntry* FindRecord(ProfileSection& section, const char* key) {
   auto& records = section.records;
   for (auto it = records.rbegin(); it != records.rend(); ++it) {
@@ -121,6 +131,28 @@ const char* Access(int mode, const char* section, const char* key, const char* v
   return stored;
 }
 
+bool WriteEntry(std::FILE* stream, const ProfileCacheEntry& entry) {
+  for (const auto& section : entry.sections) {
+    if (!section->named) continue;
+    std::fprintf(stream, "\n[%s]\n", section->name.c_str());
+    for (const auto& record : section->records) {
+      std::fprintf(stream, "%s = %s\n", record->key.c_str(), record->value.c_str());
+    }
+  }
+  return std::ferror(stream) == 0;
+}
+
+// 0 written, 1 not opened, -1 write or close failed.  A refused file is
+// left as it is.
+int WriteFile(const ProfileCacheEntry& entry) {
+  if (entry.refused) return 0;
+  std::FILE* stream = std::fopen(entry.file.c_str(), "wb");
+  if (stream == nullptr) return 1;
+  const bool written = WriteEntry(stream, entry);
+  const bool closed = std::fclose(stream) == 0;
+  return written && closed ? 0 : -1;
+}
+
 }  // namespace
 }  // namespace vlr::profile
 
@@ -143,6 +175,18 @@ bool ProfileFileRefused(const char* file) {
   return entry != nullptr && entry->refused;
 }
 
+int SyncProfile(const char* file) {
+  if (file != nullptr) {
+    const ProfileCacheEntry* entry = FindCached(file);
+    return entry == nullptr ? 0 : WriteFile(*entry);
+  }
+  int result = 0;
+  for (const auto& entry : Cache()) {
+    if (WriteFile(*entry) != 0) result = -1;
+  }
+  return result;
+}
+
 void FreeProfile(const char* file) {
   auto& cache = Cache();
   if (file == nullptr) {
@@ -157,6 +201,39 @@ void FreeProfile(const char* file) {
       return;
     }
   }
+}
+
+int DelProfileKey(const char* section, const char* key, const char* file) {
+  ProfileCacheEntry* entry = file != nullptr ? FindCached(file) : nullptr;
+  if (entry == nullptr) {
+    std::fputs("Warning: DelProfileKey called before init\n", stderr);
+    return 10;
+  }
+  if (section == nullptr || key == nullptr) return 10;
+  auto found = FindSection(*entry, section);
+  if (found == entry->sections.end()) return 10;
+  auto& records = (*found)->records;
+  for (auto it = records.end(); it != records.begin();) {
+    --it;
+    if ((*it)->key == key) {
+      records.erase(it);
+      return 0;
+    }
+  }
+  return 10;
+}
+
+int DelProfileSection(const char* section, const char* file) {
+  ProfileCacheEntry* entry = file != nullptr ? FindCached(file) : nullptr;
+  if (entry == nullptr) {
+    std::fputs("Warning: DelProfileSection called before init\n", stderr);
+    return 10;
+  }
+  if (section == nullptr) return 10;
+  auto found = FindSection(*entry, section);
+  if (found == entry->sections.end()) return 10;
+  entry->sections.erase(found);
+  return 0;
 }
 
 int mystrcasecmp(const char* a, const char* b) {

@@ -3,11 +3,10 @@
 // A parameter file is a text file of bracketed sections holding one
 // "key = value" record per line.  Blank lines and comment lines (first
 // non-blank character '#' or ';') are skipped; any other line without '='
-// inside a section stays in front of the next key, line feed included.
-// Every access goes through one in-memory cache: a file is parsed on its
-// first access (a file that cannot be opened counts as empty) and all later
-// accesses work on the cached copy; the file on disk is never changed.  The
-// cache is for one thread only.
+// inside a section stays in front of the next key, line feed included.  Every access goes through
+// one in-memory cache: a file is parsed on its first access (a file that cannot be opened counts as
+// empty) and all later reads and writes work on the cached copy. The disk copy changes only through
+// SyncProfile.  The cache is for one thread only.
 #pragma once
 
 // Modes of GetSetProfileChar.
@@ -21,7 +20,8 @@ constexpr int kProfileBufferSize = 512;
 // installation.  A larger file is refused on its first access with the
 // error report "Parameter file <name> is larger than 16777216 bytes: not
 // read"; its cache entry stays empty, the readers answer
-// kProfileFileRefused for every key and no value can be set.
+// kProfileFileRefused for every key, the writers fail and SyncProfile
+// leaves the file on disk as it is.
 constexpr long long kProfileMaxFileSize = 16LL * 1024 * 1024;
 // Result of the readers for a file that was refused ("File reading failed").
 constexpr int kProfileFileRefused = 4;
@@ -40,9 +40,28 @@ bool ProfileFileRefused(const char* file);
 const char* GetSetProfileChar(int mode, const char* section, const char* key, const char* value,
                               const char* file);
 
-// Drops the cache entry of `file`; with no file (nullptr)
+// Writes the cached copy of `file` to disk in the written form: for each
+// section in file order "\n[name]\n", then one "key = value\n" per record.
+// 0 when written (or when the file is not cached or was refused, which
+// leaves it untouched), 1 when the file cannot be opened, -1 when writing or
+// closing failed.  With no file (nullptr) writes
+// every cached file, oldest first: 0 when all succeeded, else -1.
+int SyncProfile(const char* file = nullptr);
+
+// Drops the cache entry of `file` without writing it; with no file (nullptr)
 // empties the whole cache.  A later access parses the file again.
 void FreeProfile(const char* file = nullptr);
+
+// Removes the first matching record of the first matching section (the later
+// section of a name comes first).  0 when removed, 10 when not found.  On a
+// file that is not cached: prints "Warning: DelProfileKey called before init"
+// to stderr and returns 10.
+int DelProfileKey(const char* section, const char* key, const char* file);
+
+// Removes the first matching section with all its records.  0 when removed,
+// 10 when not found.  On a file that is not cached: prints "Warning:
+// DelProfileSection called before init" to stderr and returns 10.
+int DelProfileSection(const char* section, const char* file);
 
 // ASCII case-insensitive comparison (only 'A'..'Z' are folded): the
 // difference of the folded bytes at the first mismatch, 0 when equal or when

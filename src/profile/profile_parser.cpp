@@ -122,7 +122,7 @@ class Parser {
   // A line without '=' ends.  A blank or comment line is dropped, so that it
   // cannot become part of the next key; any other line stays in front of
   // the next key, line feed included (as the rows after the first of a
-  // matrix value do).
+  // written matrix do).
   void endKeyLine() {
     const size_t first = token_.find_first_not_of(kBlanks, lineBegin_);
     if (first == std::string::npos || IsCommentMark(token_[first])) {

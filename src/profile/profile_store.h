@@ -17,7 +17,7 @@ struct ProfileEntry {
 
 struct ProfileSection {
   // False while a '[' has been read but no ']': such a section is never
-  // matched.
+  // matched and never written.
   bool named = false;
   std::string name;
   std::vector<std::unique_ptr<ProfileEntry>> records;
@@ -27,7 +27,7 @@ struct ProfileCacheEntry {
   std::string file;
   std::vector<std::unique_ptr<ProfileSection>> sections;
   // The file was larger than kProfileMaxFileSize: it has no sections, takes
-  // no values.
+  // no values and is never written.
   bool refused = false;
 };
 

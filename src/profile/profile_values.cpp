@@ -1,4 +1,4 @@
-// Typed readers of parameter-file values.
+// Typed readers and writers of parameter-file values.
 #include "profile/profile_values.h"
 
 #include <algorithm>
@@ -123,6 +123,85 @@ int ReadNumbers(const char* function, int line, const char* section, const char*
   return 10;
 }
 
+int Store(const char* function, int line, const char* section, const char* key, const char* value,
+          const char* file) {
+  if (GetSetProfileChar(kProfileSet, section, key, value, file) != nullptr) return 0;
+  const std::string message =
+      NVLR_UTILITY_Format("Parameter writing failed - SEC: %s, KEY: %s, FILE: %s", Text(section),
+                          Text(key), Text(file));
+  are_add_report(message.c_str(), ARE_WARNING, line, function, kModule);
+  return 10;
+}
+
+std::string FormatOne(int v) {
+  return NVLR_UTILITY_Format("%d", v);
+}
+// int64_t is long or long long depending on the platform; one of the two
+// 64-bit overloads may go unused.
+[[maybe_unused]] std::string FormatOne(long long v) {
+  return NVLR_UTILITY_Format("%lld", v);
+}
+std::string FormatOne(long v) {
+  return NVLR_UTILITY_Format("%ld", v);
+}
+std::string FormatOne(float v) {
+  return NVLR_UTILITY_Format("%.*g", 7, static_cast<double>(v));
+}
+std::string FormatOne(double v) {
+  return NVLR_UTILITY_Format("%.*g", 15, v);
+}
+std::string FormatOne(const char* v) {
+  return "\"" + std::string(Text(v)) + "\"";
+}
+
+// One brace group of elements at first, first + stride, ...: each element
+// followed by a space, trailing spaces removed before the closing brace.
+template <class T>
+std::string BraceGroup(const T* values, int count, int first, int stride) {
+  std::string text = "{";
+  for (int i = 0; i < count; ++i) {
+    text += FormatOne(values[first + static_cast<long>(i) * stride]);
+    text += ' ';
+  }
+  while (text.size() > 1 && text.back() == ' ') text.pop_back();
+  text += '}';
+  return text;
+}
+
+template <class T>
+int WriteArray(const char* function, int line, const char* section, const char* key,
+               const T* values, int n, const char* file) {
+  if (n < 0 || (n > 0 && values == nullptr)) {
+    return Store(function, line, section, key, nullptr, file);
+  }
+  try {
+    return Store(function, line, section, key, BraceGroup(values, n, 0, 1).c_str(), file);
+  } catch (const std::bad_alloc&) {
+    vlr::profile::ProfileOutOfMemory(true);
+  }
+}
+
+// Rows of a column-major matrix, one brace group per row, rows after the
+// first preceded by a line feed and a tab.
+template <class T>
+int WriteMatrix(const char* function, int line, const char* section, const char* key,
+                const T* values, int rows, int columns, const char* file) {
+  if (rows < 0 || columns < 0 || (rows > 0 && columns > 0 && values == nullptr)) {
+    return Store(function, line, section, key, nullptr, file);
+  }
+  try {
+    std::string text;
+    if (rows == 0) text = "{}";
+    for (int i = 0; i < rows; ++i) {
+      if (i > 0) text += "\n\t";
+      text += BraceGroup(values, columns, i, rows);
+    }
+    return Store(function, line, section, key, text.c_str(), file);
+  } catch (const std::bad_alloc&) {
+    vlr::profile::ProfileOutOfMemory(true);
+  }
+}
+
 }  // namespace
 
 int GetMyProfileString(const char* section, const char* key, char* buffer, int size,
@@ -189,6 +268,10 @@ int GetMyProfileInt64Array(const char* section, const char* key, int64_t* values
                            const char* file) {
   return ReadNumbers("GetMyProfileInt64Array", __LINE__, section, key, values, n, file);
 }
+int GetMyProfileLongArray(const char* section, const char* key, long* values, int n,
+                          const char* file) {
+  return ReadNumbers("GetMyProfileLongArray", __LINE__, section, key, values, n, file);
+}
 int GetMyProfileFloatArray(const char* section, const char* key, float* values, int n,
                            const char* file) {
   return ReadNumbers("GetMyProfileFloatArray", __LINE__, section, key, values, n, file);
@@ -196,4 +279,57 @@ int GetMyProfileFloatArray(const char* section, const char* key, float* values, 
 int GetProfileDoubleArray(const char* section, const char* key, double* values, int n,
                           const char* file) {
   return ReadNumbers("GetProfileDoubleArray", __LINE__, section, key, values, n, file);
+}
+
+int WriteMyProfileString(const char* section, const char* key, const char* text, const char* file) {
+  return Store("WriteMyProfileString", __LINE__, section, key, text, file);
+}
+int WriteMyProfileStringQuote(const char* section, const char* key, const char* text,
+                              const char* file) {
+  if (text == nullptr)
+    return Store("WriteMyProfileStringQuote", __LINE__, section, key, nullptr, file);
+  return Store("WriteMyProfileStringQuote", __LINE__, section, key, FormatOne(text).c_str(), file);
+}
+int WriteMyProfileStringArray(const char* section, const char* key, const char* const* strings,
+                              int n, const char* file) {
+  return WriteArray("WriteMyProfileStringArray", __LINE__, section, key, strings, n, file);
+}
+int WriteMyProfileStringMatrix(const char* section, const char* key, const char* const* strings,
+                               int rows, int columns, const char* file) {
+  return WriteMatrix("WriteMyProfileStringMatrix", __LINE__, section, key, strings, rows, columns,
+                     file);
+}
+int WriteMyProfileInt(const char* section, const char* key, int value, const char* file) {
+  return Store("WriteMyProfileInt", __LINE__, section, key, FormatOne(value).c_str(), file);
+}
+int WriteMyProfileInt64(const char* section, const char* key, int64_t value, const char* file) {
+  return Store("WriteMyProfileInt64", __LINE__, section, key, FormatOne(value).c_str(), file);
+}
+int WriteMyProfileDouble(const char* section, const char* key, double value, const char* file) {
+  return Store("WriteMyProfileDouble", __LINE__, section, key, FormatOne(value).c_str(), file);
+}
+int WriteMyProfileIntArray(const char* section, const char* key, const int* values, int n,
+                           const char* file) {
+  return WriteArray("WriteMyProfileIntArray", __LINE__, section, key, values, n, file);
+}
+int WriteMyProfileInt64Array(const char* section, const char* key, const int64_t* values, int n,
+                             const char* file) {
+  return WriteArray("WriteMyProfileInt64Array", __LINE__, section, key, values, n, file);
+}
+int WriteMyProfileLongArray(const char* section, const char* key, const long* values, int n,
+                            const char* file) {
+  return WriteArray("WriteMyProfileLongArray", __LINE__, section, key, values, n, file);
+}
+int WriteMyProfileFloatArray(const char* section, const char* key, const float* values, int n,
+                             const char* file) {
+  return WriteArray("WriteMyProfileFloatArray", __LINE__, section, key, values, n, file);
+}
+int WriteProfileDoubleArray(const char* section, const char* key, const double* values, int n,
+                            const char* file) {
+  return WriteArray("WriteProfileDoubleArray", __LINE__, section, key, values, n, file);
+}
+int WriteMyProfileDoubleMatrix(const char* section, const char* key, const double* values, int rows,
+                               int columns, const char* file) {
+  return WriteMatrix("WriteMyProfileDoubleMatrix", __LINE__, section, key, values, rows, columns,
+                     file);
 }
