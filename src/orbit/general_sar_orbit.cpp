@@ -178,6 +178,20 @@ int GeneralSAROrbit::SVGetVel(double t, double out[3]) {
   return evaluate(t, VELMACRO, out);
 }
 
+const double* GeneralSAROrbit::resultOrNaN(int code) {
+  if (code != 0)
+    for (double& r : result_) r = std::numeric_limits<double>::quiet_NaN();
+  return result_;
+}
+
+const double* GeneralSAROrbit::SVGetPos(double t) {
+  return resultOrNaN(SVGetPos(t, result_));
+}
+
+const double* GeneralSAROrbit::SVGetVel(double t) {
+  return resultOrNaN(SVGetVel(t, result_));
+}
+
 int GeneralSAROrbit::GetStateVectorsENVI(const char* path, double tStart, double duration) {
   VLR_SCOPE("GeneralSAROrbit::GetStateVectorsENVI", kModule);
   double t0 = 0.0, dt = 0.0;

@@ -16,6 +16,13 @@
 
 class geoCoords_Obj;
 class GSRoi_Obj;
+class ROI_Obj;
+class polyDC;
+class polyFR;
+class polySL2GR;
+class polyGR2SL;
+class polySL2THETA;
+class polySL2PHI;
 
 class GeneralSAROrbit : public StateVectorStore {
  public:
@@ -70,9 +77,12 @@ class GeneralSAROrbit : public StateVectorStore {
   // ---- Orbit evaluation ----------------------------------------------------
   // Position and velocity at t from the window polynomials.  0; 1 without
   // fitted vectors; -1 (out still filled, by extrapolation) when t lies more
-  // than half a spacing outside the vectors.
+  // than half a spacing outside the vectors.  The pointer forms return the
+  // result buffer, filled with NaN on failure.
   int SVGetPos(double t, double out[3]);
   int SVGetVel(double t, double out[3]);
+  const double* SVGetPos(double t);
+  const double* SVGetVel(double t);
 
   // ---- Direct geometry -----------------------------------------------------
   // The ground point at (t, tau) seen with Doppler fdc (0 in the forms
@@ -83,9 +93,18 @@ class GeneralSAROrbit : public StateVectorStore {
   int SVGetLatLon(double t, double tau, double fdc, double* lat, double* lon);
   int SVGetAngles(double t, double tau, double* incidence, double* look);
   int SVGetAngles(double t, double tau, double fdc, double* incidence, double* look);
-  // Ground speed of the beam (m/s).
+  // Doppler rate (Hz/s) and ground speed of the beam (m/s).
+  int SVGetFR(double t, double tau, double* fr);
+  int SVGetFR(double t, double tau, double fdc, double* fr);
   int SVGetSatSpeed(double t, double tau, double* v);
   int SVGetSatSpeed(double t, double tau, double fdc, double* v);
+  // Value forms: NaN on failure, except SVGetSatSpeed: -1.0.
+  double SVGetLat(double t, double tau, double fdc = 0.0);
+  double SVGetLon(double t, double tau, double fdc = 0.0);
+  double SVGetAnglesIncidence(double t, double tau, double fdc = 0.0);
+  double SVGetAnglesLook(double t, double tau, double fdc = 0.0);
+  double SVGetFR(double t, double tau, double fdc = 0.0);
+  double SVGetSatSpeed(double t, double tau, double fdc = 0.0);
 
   // Earth-fixed ground point (m) of (t, tau, fdc) from the window's position
   // and velocity.  Codes as SVGetLatLon.
@@ -93,6 +112,11 @@ class GeneralSAROrbit : public StateVectorStore {
   int sat2earth(double t, double tau, double fdc, double out[3]);
   // From a given position and velocity, zero Doppler.  0 or gr_pt's code.
   int sat2earth(const double P[3], const double V[3], double tau, double out[3]);
+  // The result buffer (NaN on failure) or one coordinate (NaN on failure).
+  const double* sat2earth(double t, double tau);
+  double sat2earthX(double t, double tau);
+  double sat2earthY(double t, double tau);
+  double sat2earthZ(double t, double tau);
 
   // Corners and centre of the region (range start r0 and length Lr, azimuth
   // start a0 and length La) with latitude, longitude, height 0, incidence
@@ -118,6 +142,11 @@ class GeneralSAROrbit : public StateVectorStore {
   // The straight-line estimate only (mean track, then the chord of the
   // window there).  0; 1 without vectors.
   int earth2satLinear(const double G[3], double* t, double* tau, double fdc = 0.0);
+  // tau or t of earth2sat (zero Doppler); -1.0 on failure.
+  double earth2satRange(const double G[3]);
+  double earth2satAzimuth(const double G[3]);
+  double earth2satRange(double x, double y, double z);
+  double earth2satAzimuth(double x, double y, double z);
 
   // Rotation of the track direction v: with s the sign of vx, a =
   // atan(-vy/vx), b = atan(-vz/(s sqrt(vx^2+vy^2))), R (row-major) = (cos a
@@ -125,6 +154,25 @@ class GeneralSAROrbit : public StateVectorStore {
   // cos b).  The along-track coordinate of a vector d is sum_i R[3i] d_i;
   // speed = s |v|.  0; 1 when vx is 0 or v is not finite.
   int computeRotationMatrix(const double v[3], double R[9], double* speed) const;
+
+  // ---- Polynomials over a region -------------------------------------------
+  // Sampled at the region's mid azimuth time, on range times r0 + i Lr/(m-1),
+  // with the Doppler of polyDC there (zero Doppler when polyDC is null); the
+  // fits use the range offset r - r0 and are stored with trg0_s = r0 and
+  // taz0_s = the mid azimuth time, degree-2 terms in c0, c1, c4, degree-4
+  // terms in c0, c1, c4, c5, c6.  0; 1 for a region without positive finite
+  // range length or for a failing fit; the direct geometry's code.
+  //
+  // Doppler rate (Hz/s), degree 2: 10 points (SVGetFRpoly), 50 points
+  // (SVGetFRpoly_v2).
+  int SVGetFRpoly(ROI_Obj* roi, polyDC* dc, polyFR* fr);
+  int SVGetFRpoly_v2(ROI_Obj* roi, polyDC* dc, polyFR* fr);
+  // Ground range (m, accumulated point-to-point distance from the near-range
+  // ground point) from range time, degree 2, 10 points; and back: the
+  // two-way range time (s) from the ground range (trg0_s = 0), degree 2.
+  int SVGetGroundToSlantPolys(ROI_Obj* roi, polyDC* dc, polySL2GR* sl2gr, polyGR2SL* gr2sl);
+  // Incidence and look angle (degrees) from range time, degree 4, 10 points.
+  int SVGetSlantToAnglesPolys(ROI_Obj* roi, polyDC* dc, polySL2THETA* theta, polySL2PHI* phi);
 
  private:
   // Selects the window for t (see the file comment).  0, or 1 without
@@ -139,8 +187,16 @@ class GeneralSAROrbit : public StateVectorStore {
   // and the delay.
   int linearEstimate(const double G[3], int k, const double v[3], const double R[9], double speed,
                      double fdc, double* t, double* tau) const;
+  // The result buffer, filled with NaN when `code` is not 0.
+  const double* resultOrNaN(int code);
+  // m ground points of a region for the polynomial products: range offsets
+  // from r0, at the mid azimuth time az.
+  struct RegionSamples;
+  int sampleRegion(const ROI_Obj* roi, const polyDC* dc, int m, RegionSamples* out);
   // Position or velocity at t with the window polynomials' value or slope.
   int evaluate(double t, double (*macro)(double, const double*, int), double out[3]);
+  // The Doppler rate polynomial from m samples.
+  int dopplerRatePoly(ROI_Obj* roi, polyDC* dc, int m, polyFR* fr);
 
   double lambda_ = kDefaultLambda;
   // Current window: its first vector, time and coefficient sets.
@@ -165,4 +221,5 @@ class GeneralSAROrbit : public StateVectorStore {
   vlr::CkBuffer<double> windowPolys_[kAxes];
   int windowCount_ = 0;
   bool fitted_ = false;
+  double result_[3] = {};
 };

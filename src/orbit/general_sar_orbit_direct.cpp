@@ -15,6 +15,7 @@
 namespace {
 
 constexpr const char* kModule = "generalSARorbit";
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 }  // namespace
 
@@ -52,6 +53,18 @@ int GeneralSAROrbit::SVGetAngles(double t, double tau, double* incidence, double
   return SVGetAngles(t, tau, 0.0, incidence, look);
 }
 
+int GeneralSAROrbit::SVGetFR(double t, double tau, double fdc, double* fr) {
+  VLR_SCOPE("GeneralSAROrbit::SVGetFR", kModule);
+  gr_pt_record r;
+  VLR_CALL(groundPoint(t, tau, fdc, &r));
+  *fr = r.dopplerRate;
+  return 0;
+}
+
+int GeneralSAROrbit::SVGetFR(double t, double tau, double* fr) {
+  return SVGetFR(t, tau, 0.0, fr);
+}
+
 int GeneralSAROrbit::SVGetSatSpeed(double t, double tau, double fdc, double* v) {
   VLR_SCOPE("GeneralSAROrbit::SVGetSatSpeed", kModule);
   gr_pt_record r;
@@ -62,6 +75,36 @@ int GeneralSAROrbit::SVGetSatSpeed(double t, double tau, double fdc, double* v) 
 
 int GeneralSAROrbit::SVGetSatSpeed(double t, double tau, double* v) {
   return SVGetSatSpeed(t, tau, 0.0, v);
+}
+
+double GeneralSAROrbit::SVGetLat(double t, double tau, double fdc) {
+  double lat = kNaN, lon = kNaN;
+  return SVGetLatLon(t, tau, fdc, &lat, &lon) == 0 ? lat : kNaN;
+}
+
+double GeneralSAROrbit::SVGetLon(double t, double tau, double fdc) {
+  double lat = kNaN, lon = kNaN;
+  return SVGetLatLon(t, tau, fdc, &lat, &lon) == 0 ? lon : kNaN;
+}
+
+double GeneralSAROrbit::SVGetAnglesIncidence(double t, double tau, double fdc) {
+  double incidence = kNaN, look = kNaN;
+  return SVGetAngles(t, tau, fdc, &incidence, &look) == 0 ? incidence : kNaN;
+}
+
+double GeneralSAROrbit::SVGetAnglesLook(double t, double tau, double fdc) {
+  double incidence = kNaN, look = kNaN;
+  return SVGetAngles(t, tau, fdc, &incidence, &look) == 0 ? look : kNaN;
+}
+
+double GeneralSAROrbit::SVGetFR(double t, double tau, double fdc) {
+  double fr = kNaN;
+  return SVGetFR(t, tau, fdc, &fr) == 0 ? fr : kNaN;
+}
+
+double GeneralSAROrbit::SVGetSatSpeed(double t, double tau, double fdc) {
+  double v = -1.0;
+  return SVGetSatSpeed(t, tau, fdc, &v) == 0 ? v : -1.0;
 }
 
 int GeneralSAROrbit::sat2earth(double t, double tau, double fdc, double out[3]) {
@@ -84,6 +127,22 @@ int GeneralSAROrbit::sat2earth(const double P[3], const double V[3], double tau,
   VLR_SCOPE("GeneralSAROrbit::sat2earth", kModule);
   VLR_CALL(gr_pt(P, V, tau, 0.0, lambda_, 0.0, lookSign_, kWgs84A, kWgs84B, out));
   return 0;
+}
+
+const double* GeneralSAROrbit::sat2earth(double t, double tau) {
+  return resultOrNaN(sat2earth(t, tau, 0.0, result_));
+}
+
+double GeneralSAROrbit::sat2earthX(double t, double tau) {
+  return sat2earth(t, tau)[0];
+}
+
+double GeneralSAROrbit::sat2earthY(double t, double tau) {
+  return sat2earth(t, tau)[1];
+}
+
+double GeneralSAROrbit::sat2earthZ(double t, double tau) {
+  return sat2earth(t, tau)[2];
 }
 
 int GeneralSAROrbit::SVGetGeoCoords(geoCoords_Obj* gc, GSRoi_Obj* region) {

@@ -88,3 +88,23 @@ int GeneralSAROrbit::earth2satPrecise(const double G[3], double* t, double* tau,
   *tau = d;
   return 0;
 }
+
+double GeneralSAROrbit::earth2satRange(const double G[3]) {
+  double t = -1.0, tau = -1.0;
+  return earth2sat(G, &t, &tau) == 0 ? tau : -1.0;
+}
+
+double GeneralSAROrbit::earth2satAzimuth(const double G[3]) {
+  double t = -1.0, tau = -1.0;
+  return earth2sat(G, &t, &tau) == 0 ? t : -1.0;
+}
+
+double GeneralSAROrbit::earth2satRange(double x, double y, double z) {
+  const double G[3] = {x, y, z};
+  return earth2satRange(G);
+}
+
+double GeneralSAROrbit::earth2satAzimuth(double x, double y, double z) {
+  const double G[3] = {x, y, z};
+  return earth2satAzimuth(G);
+}

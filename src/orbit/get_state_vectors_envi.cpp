@@ -27,6 +27,16 @@ int GetStateVectorsENVI(const char* path, double t0, double dt, int n, double* p
   return 0;
 }
 
+int GetStateVectorsENVI(const char* path, double t0, double dt, int n,
+                        SAROrbitStateVectors_Obj* sv) {
+  VLR_SCOPE("GetStateVectorsENVI", kModule);
+  if (sv == nullptr) VLR_FAIL("Missing state vector object", vlr::kLibInconsistent);
+  VLR_CALL(sv->SVCreate(t0, dt, n));
+  VLR_CALL(GetStateVectorsENVI(path, t0, dt, n, sv->positions(), sv->velocities()));
+  VLR_CALL(sv->SVPolyCompute());
+  return 0;
+}
+
 int StateVectorGridENVI(double tStart, double duration, double* t0, double* dt, int* n) {
   VLR_SCOPE("StateVectorGridENVI", kModule);
   if (!std::isfinite(tStart) || !std::isfinite(duration))

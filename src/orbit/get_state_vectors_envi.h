@@ -9,6 +9,12 @@
 int GetStateVectorsENVI(const char* path, double t0, double dt, int n, double* positions,
                         double* velocities);
 
+// SVCreate(t0, dt, n) on sv, the vectors from the DORIS file, then
+// SVPolyCompute.  0 or the first failing code (1 from SVPolyCompute with
+// more than kMaxFitStateVectors vectors; sv then holds them unfitted).
+int GetStateVectorsENVI(const char* path, double t0, double dt, int n,
+                        SAROrbitStateVectors_Obj* sv);
+
 // The grid of the vectors that cover a scene of `duration` seconds from the
 // sec85 time tStart: dt = 5 s; under 15 s five vectors centred on the scene
 // centre (t0 = tStart + duration/2 - 10 s); otherwise from tStart - 0.2

@@ -71,3 +71,38 @@ int dpolfit(const double* x, const double* y, int m, double* coef, int d) {
   }
   return 0;
 }
+
+int polfit(const double* x, const double* y, int m, double* coef, int d) {
+  VLR_SCOPE("polfit", kModule);
+  if (m < 1) VLR_FAIL("Too few points for the polynomial degree", 1);
+  std::vector<double> xs, ys;
+  try {
+    xs.assign(x, x + m);
+    ys.assign(y, y + m);
+  } catch (const std::bad_alloc&) {
+    VLR_FAIL("Memory allocation failed!", vlr::kLibAlloc);
+  } catch (const std::length_error&) {
+    VLR_FAIL("Memory allocation failed!", vlr::kLibAlloc);
+  }
+  VLR_CALL(dpolfit(xs.data(), ys.data(), m, coef, d));
+  return 0;
+}
+
+int gen_polfit(int ncoef, const double* x, const double* y, int m, double* coef, double* sse) {
+  VLR_SCOPE("gen_polfit", kModule);
+  VLR_CALL(dpolfit(x, y, m, coef, ncoef - 1));
+  if (sse != nullptr) {
+    double sum = 0.0;
+    for (int i = 0; i < m; ++i) {
+      double value = 0.0, p = 1.0;
+      for (int k = 0; k < ncoef; ++k) {
+        value += coef[k] * p;
+        p *= x[i];
+      }
+      const double r = y[i] - value;
+      sum += r * r;
+    }
+    *sse = sum;
+  }
+  return 0;
+}

@@ -6,3 +6,10 @@
 // normal equations; coef receives d + 1 coefficients.  0; 1 when d < 0,
 // m < d + 1 or the normal matrix is singular; 7 when memory runs out.
 int dpolfit(const double* x, const double* y, int m, double* coef, int d);
+
+// dpolfit on copies of x and y.
+int polfit(const double* x, const double* y, int m, double* coef, int d);
+
+// dpolfit with degree ncoef - 1; when sse is not null it receives the sum of
+// the squared residuals.
+int gen_polfit(int ncoef, const double* x, const double* y, int m, double* coef, double* sse);

@@ -5,6 +5,7 @@
 
 #include "orbit/gr_pt_lat_lon.h"
 #include "orbit/orbit_fit.h"
+#include "orbit/orbit_poly.h"
 #include "profile/profile_par.h"
 #include "runtime/error_codes.h"
 
@@ -64,6 +65,46 @@ int SAROrbitStateVectors_Obj::SVPolyCompute() {
   VLR_CALL(orb_interp(0.0, velocities_.data(), dt_, polys_[3].data(), polys_[4].data(),
                       polys_[5].data(), n_));
   fitted_ = true;
+  return 0;
+}
+
+int SAROrbitStateVectors_Obj::SVGetPos(double t, double out[3]) {
+  if (!fitted_) return 1;
+  for (int a = 0; a < 3; ++a) out[a] = POSMACRO(t - t0_, polys_[a].data(), n_);
+  return 0;
+}
+
+int SAROrbitStateVectors_Obj::SVGetVel(double t, double out[3]) {
+  if (!fitted_) return 1;
+  for (int a = 0; a < 3; ++a) out[a] = POSMACRO(t - t0_, polys_[3 + a].data(), n_);
+  return 0;
+}
+
+int SAROrbitStateVectors_Obj::groundPoint(double t, double tau, double lambda,
+                                          gr_pt_record* record) {
+  VLR_SCOPE("SAROrbitStateVectors_Obj::groundPoint", kModule);
+  if (positions_.empty() || n_ < 5) VLR_FAIL("You must provide at least 5 state vectors!", 1);
+  VLR_CALL(solveGroundPoint(positions_.data(), t0_, t, tau, 0.0, lambda, record));
+  return 0;
+}
+
+int SAROrbitStateVectors_Obj::SVGetLatLon(double t, double tau, double lambda, double* lat,
+                                          double* lon) {
+  VLR_SCOPE("SAROrbitStateVectors_Obj::SVGetLatLon", kModule);
+  gr_pt_record r;
+  VLR_CALL(groundPoint(t, tau, lambda, &r));
+  *lat = r.lat;
+  *lon = r.lon;
+  return 0;
+}
+
+int SAROrbitStateVectors_Obj::SVGetAngles(double t, double tau, double lambda, double* incidence,
+                                          double* look) {
+  VLR_SCOPE("SAROrbitStateVectors_Obj::SVGetAngles", kModule);
+  gr_pt_record r;
+  VLR_CALL(groundPoint(t, tau, lambda, &r));
+  *incidence = r.incidence;
+  *look = r.look;
   return 0;
 }
 

@@ -34,6 +34,18 @@ class SAROrbitStateVectors_Obj : public StateVectorStore {
   // with time counted from t0.  0 or the fit's code; 1 without vectors or
   // with more than kMaxFitStateVectors of them.
   int SVPolyCompute();
+  // Position and velocity at sec85 time t from the polynomials.  0, or 1
+  // when the polynomials have not been computed.
+  int SVGetPos(double t, double out[3]);
+  int SVGetVel(double t, double out[3]);
+
+  // Latitude and longitude, or incidence and look angle (degrees), of the
+  // zero-Doppler ground point at azimuth time t and two-way range delay tau
+  // for the wavelength lambda, from the first five vectors.  0; -1 when t
+  // lies outside [t0 - dt/2, t0 + 4.5 dt]; 1 with fewer than five vectors;
+  // the ground-point solution's code when it fails.
+  int SVGetLatLon(double t, double tau, double lambda, double* lat, double* lon);
+  int SVGetAngles(double t, double tau, double lambda, double* incidence, double* look);
 
   // The section in channel 1 of the XML auxiliary file.  Read falls back on
   // the parameter-file keys "TimeFirst", "TimeDelta", "nStateVectors",
@@ -52,6 +64,9 @@ class SAROrbitStateVectors_Obj : public StateVectorStore {
   bool isFitted() const { return fitted_; }
 
  private:
+  // Fills `record` for the first five vectors and solves it.
+  int groundPoint(double t, double tau, double lambda, gr_pt_record* record);
+
   // x, y, z position and vx, vy, vz velocity polynomials, n coefficients
   // each in descending order.
   static constexpr int kPolys = 6;

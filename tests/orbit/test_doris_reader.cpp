@@ -193,7 +193,15 @@ TEST_F(ClosedFormDoris, SceneGridsFollowTheOrbitOverTheirWholeLength) {
       Track(orbit_, t0 + i * dt, o.positions() + 3 * i, o.velocities() + 3 * i, &worstP, &worstV);
     EXPECT_LT(worstP, 3e-3) << s.what;
     EXPECT_LT(worstV, 3e-6) << s.what;
-  }
+  }  // The state-vector object of nine vectors, and none before the file.
+  SAROrbitStateVectors_Obj sv;
+  ASSERT_EQ(GetStateVectorsENVI(file.c_str(), first + 62.5, 5.0, 9, &sv), 0);
+  ASSERT_EQ(sv.n(), 9);
+  EXPECT_TRUE(sv.isFitted());
+  double rp[3], rv[3];
+  orbit_.at(first + 62.5 + 5.0 * 8, rp, rv);
+  EXPECT_NEAR(sv.positions()[3 * 8 + 2], rp[2], 3e-3);
+  EXPECT_EQ(GetStateVectorsENVI(kVor.c_str(), RealRecords().front().t - 100.0, 5.0, 9, &sv), 13);
 }
 
 // Scenes shorter than three spacings get the five vectors centred on them.

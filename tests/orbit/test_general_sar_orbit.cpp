@@ -11,11 +11,13 @@
 
 #include "metadata_sections/geo_coords.h"
 #include "metadata_sections/gs_roi.h"
+#include "metadata_sections/poly_families.h"
 #include "orbit/earth_constants.h"
 #include "orbit/general_sar_orbit.h"
 #include "orbit/geodetic.h"
 #include "orbit/gr_pt.h"
 #include "orbit/gr_pt_lat_lon.h"
+#include "orbit/orbit_fit.h"
 #include "orbit/poly_fit.h"
 #include "orbit/rtbis.h"
 #include "orbit/state_vectors.h"
@@ -39,12 +41,22 @@ class OrbitModel : public ::testing::Test {
     t0_ = orbit_.tNode + 900.0;  // descending through mid latitudes
     Sample(orbit_, t0_, kDt, kN, &o_);
     ASSERT_EQ(o_.computeApproximateSV(), 0);
+    // 0.3 ms (45 km of slant range) from a look angle of 30 degrees.
+    roi_.SetFastAxe(6.2e-3, 1e-8, 30000);
+    roi_.SetSlowAxe(t0_ + 50.0, 1e-3, 20000);
+    dc_.pol[0] = 300.0;
+    dc_.pol[1] = -2e5;
+    dc_.trg0_s = 6.2e-3;
   }
   double last() const { return t0_ + (kN - 1) * kDt; }
+  double az() const { return t0_ + 60.0; }
+  double fdc(double rt) const { return 300.0 - 2e5 * (rt - 6.2e-3); }
 
   CircularOrbit orbit_;
   double t0_ = 0.0;
   GeneralSAROrbit o_;
+  ROI_Obj roi_;
+  polyDC dc_;
 };
 
 TEST_F(OrbitModel, ClosedFormOrbitWithinAMillimetre) {
@@ -138,8 +150,57 @@ TEST_F(OrbitModel, RoundTripThroughTheInverseSearch) {
         ASSERT_EQ(o_.earth2satLinear(G, &ta, &ra, fdc), 0);
         EXPECT_NEAR(ta, t, 0.5 * kDt);
         EXPECT_NEAR(ra, tau, 1e-5);
+        if (fdc == 0.0) {
+          EXPECT_NEAR(o_.earth2satAzimuth(G[0], G[1], G[2]), t, 1e-6);
+          EXPECT_NEAR(o_.earth2satRange(G), tau, 1e-10);
+        }
       }
     }
+  }
+}
+
+TEST_F(OrbitModel, PolynomialsFollowTheDirectGeometry) {
+  polyFR fr, fr2;
+  ASSERT_EQ(o_.SVGetFRpoly(&roi_, &dc_, &fr), 0);
+  ASSERT_EQ(o_.SVGetFRpoly_v2(&roi_, &dc_, &fr2), 0);
+  EXPECT_EQ(fr.trg0_s, 6.2e-3);
+  EXPECT_EQ(fr.taz0_s, az());
+  polySL2GR sl2gr;
+  polyGR2SL gr2sl;
+  ASSERT_EQ(o_.SVGetGroundToSlantPolys(&roi_, &dc_, &sl2gr, &gr2sl), 0);
+  polySL2THETA theta;
+  polySL2PHI phi;
+  ASSERT_EQ(o_.SVGetSlantToAnglesPolys(&roi_, &dc_, &theta, &phi), 0);
+
+  // Ground range from the near edge, by fine steps of the direct geometry.
+  double previous[3];
+  ASSERT_EQ(o_.sat2earth(az(), 6.2e-3, fdc(6.2e-3), previous), 0);
+  double ground = 0.0;
+  for (int i = 1; i <= 60; ++i) {
+    const double rt = 6.2e-3 + i * 5e-6;
+    double G[3];
+    ASSERT_EQ(o_.sat2earth(az(), rt, fdc(rt), G), 0);
+    const double d[3] = {G[0] - previous[0], G[1] - previous[1], G[2] - previous[2]};
+    ground += std::sqrt(Dot(d, d));
+    for (int a = 0; a < 3; ++a) previous[a] = G[a];
+    if (i % 7 != 3) continue;
+    double value = 0.0;
+    sl2gr.EvaluatePoly(rt, az(), &value);
+    // A parabola over 70 km of ground: within 3e-4 of the ground range.
+    EXPECT_NEAR(value, ground, 25.0) << rt;
+    gr2sl.EvaluatePoly(ground, az(), &value);
+    EXPECT_NEAR(value, rt, 3e-8) << rt;  // 4.5 m of slant range
+    const double rate = o_.SVGetFR(az(), rt, fdc(rt));
+    fr.EvaluatePoly(rt, az(), &value);
+    EXPECT_NEAR(value, rate, 1e-4 * std::fabs(rate)) << rt;
+    fr2.EvaluatePoly(rt, az(), &value);
+    EXPECT_NEAR(value, rate, 1e-4 * std::fabs(rate)) << rt;
+    double inc = 0.0, look = 0.0;
+    ASSERT_EQ(o_.SVGetAngles(az(), rt, fdc(rt), &inc, &look), 0);
+    theta.EvaluatePoly(rt, az(), &value);
+    EXPECT_NEAR(value, inc, 5e-4) << rt;
+    phi.EvaluatePoly(rt, az(), &value);
+    EXPECT_NEAR(value, look, 5e-4) << rt;
   }
 }
 
@@ -152,27 +213,36 @@ TEST_F(OrbitModel, BadQueriesGiveTheirCodes) {
   EXPECT_EQ(o_.SVGetPos(last() + 0.6 * kDt, P), -1);
   EXPECT_EQ(o_.SVGetPos(t0_ - 0.5 * kDt, P), 0);
   EXPECT_EQ(o_.SVGetPos(t0_ - 0.6 * kDt, P), -1);
+  EXPECT_TRUE(std::isnan(o_.SVGetVel(t0_ - 3600.0)[0]));
   orbit_.at(last() + 120.0, P, V);  // seen two minutes after the last vector
   ASSERT_EQ(gr_pt(P, V, 5.6e-3, 0.0, 0.05, 0.0, 1, kWgs84A, kWgs84B, G), 0);
   EXPECT_EQ(o_.earth2sat(G, &t, &tau), 12);
   EXPECT_EQ(t, -1.0);
   EXPECT_EQ(tau, -1.0);
   EXPECT_EQ(o_.earth2satPrecise(G, &t, &tau), 12);
+  EXPECT_EQ(o_.earth2satAzimuth(G), -1.0);
   const double bad[3] = {NAN, 0.0, 0.0};
   EXPECT_EQ(o_.earth2sat(bad, &t, &tau), 12);
   EXPECT_EQ(o_.SVGetLatLon(last() + 0.6 * kDt, 5.6e-3, &lat, &lon), -1);
   EXPECT_EQ(o_.SVGetLatLon(t0_ - 0.5 * kDt, 5.6e-3, &lat, &lon), 0);
   EXPECT_EQ(o_.sat2earth(t0_ - 100.0, 5.6e-3, G), -1);
+  EXPECT_TRUE(std::isnan(o_.sat2earthX(t0_ - 100.0, 5.6e-3)));
   EXPECT_EQ(o_.sat2earth(t0_ + 50.0, 1e-3, G), 2);
 
+  polyFR fr;
+  ROI_Obj flat = roi_, late = roi_;
+  flat.SetFastAxe(6.2e-3, 0.0, 100);
+  EXPECT_EQ(o_.SVGetFRpoly(&flat, &dc_, &fr), 1);
+  flat.FastTimeLength = NAN;
+  EXPECT_EQ(o_.SVGetFRpoly_v2(&flat, &dc_, &fr), 1);
+  late.SlowStartTime = last() + 100.0;
+  EXPECT_EQ(o_.SVGetFRpoly(&late, &dc_, &fr), -1);
   geoCoords_Obj gc;
   GSRoi_Obj region;
-  region.roi.SetFastAxe(6.2e-3, 1e-8, 30000);
-  region.roi.SetSlowAxe(t0_ + 50.0, 1e-3, 20000);
-  const ROI_Obj roi = region.roi;
+  region.roi = roi_;
   region.roi.SlowTimeLength = -1.0;
   EXPECT_EQ(o_.SVGetGeoCoords(&gc, &region), 1);
-  region.roi = roi;
+  region.roi = roi_;
   region.roi.SlowStartTime = 0.0;  // relative times are not on the orbit
   EXPECT_EQ(o_.SVGetGeoCoords(&gc, &region), -1);
 }
@@ -186,6 +256,8 @@ TEST(GeneralSAROrbit, VectorsFromTheOrbitFileOrTheirCodes) {
   EXPECT_EQ(o.computeApproximateSV(), 1);
   double v = 0.0;
   EXPECT_EQ(o.SVGetSatSpeed(7.3e8, 5e-3, &v), 1);
+  EXPECT_EQ(o.SVGetSatSpeed(7.3e8, 5e-3), -1.0);
+  EXPECT_TRUE(std::isnan(o.SVGetLat(7.3e8, 5e-3)));
   EXPECT_EQ(o.SVGetLatLon(7.3e8, 5e-3, &lat, &lon), 1);
   EXPECT_EQ(o.sat2earth(7.3e8, 5e-3, p), 1);
   const double G[3] = {6.4e6, 0.0, 0.0};
@@ -306,7 +378,7 @@ TEST(Geodetic, EllipsoidPointsBothWaysAndPoles) {
   EXPECT_EQ(out[0], -kPi / 2.0);
 }
 
-TEST(PolyFit, RecoversAPolynomialOrFails) {
+TEST(PolyFit, RecoversAPolynomialAndItsResidualOrFails) {
   // y = 2 - 3x + 0.5x^2 + 0.25x^3 at ten points.
   double x[10], y[10];
   for (int i = 0; i < 10; ++i) {
@@ -317,14 +389,44 @@ TEST(PolyFit, RecoversAPolynomialOrFails) {
   double c[4];
   ASSERT_EQ(dpolfit(x, y, 10, c, 3), 0);
   for (int k = 0; k < 4; ++k) EXPECT_NEAR(c[k], want[k], 1e-12) << k;
-  // A line through (0,0), (1,1), (2,0) is y = 1/3.
+  // A line through (0,0), (1,1), (2,0): y = 1/3, residual 2/3.
   const double lx[3] = {0, 1, 2}, ly[3] = {0, 1, 0};
-  ASSERT_EQ(dpolfit(lx, ly, 3, c, 1), 0);
+  double sse = -1.0;
+  ASSERT_EQ(gen_polfit(2, lx, ly, 3, c, &sse), 0);
   EXPECT_NEAR(c[0], 1.0 / 3.0, 1e-14);
   EXPECT_NEAR(c[1], 0.0, 1e-14);
+  EXPECT_NEAR(sse, 2.0 / 3.0, 1e-14);
   // Too few or coincident points.
   const double same[3] = {1, 1, 1};
   for (int degree : {3, 1, -1}) EXPECT_EQ(dpolfit(same, ly, 3, c, degree), 1) << degree;
+  EXPECT_EQ(polfit(same, ly, 0, c, 0), 1);
+}
+
+TEST(OrbitFit, CoefficientLayouts) {
+  // Axis a: y = (a + 1) + (a - 1) t + 0.01 a t^2, sampled at t = 10 + 2 i.
+  const int m = 6;
+  double pos[3 * m], vel[3 * m];
+  for (int i = 0; i < m; ++i) {
+    const double t = 10.0 + 2.0 * i;
+    for (int a = 0; a < 3; ++a) {
+      pos[3 * i + a] = (a + 1) + (a - 1) * t + 0.01 * a * t * t;
+      vel[3 * i + a] = (a - 1) + 0.02 * a * t;
+    }
+  }
+  double cpos[9], cvel[9], ssePos[3], sseVel[3];
+  ASSERT_EQ(orbffit(pos, vel, 10.0, 2.0, m, cpos, cvel, 3, ssePos, sseVel), 0);
+  for (int a = 0; a < 3; ++a) {
+    EXPECT_NEAR(cpos[a], a + 1, 1e-9);
+    EXPECT_NEAR(cpos[3 + a], a - 1, 1e-10);
+    EXPECT_NEAR(cpos[6 + a], 0.01 * a, 1e-12);
+    EXPECT_NEAR(cvel[a], a - 1, 1e-10);
+    EXPECT_NEAR(cvel[3 + a], 0.02 * a, 1e-12);
+    EXPECT_LT(ssePos[a], 1e-16);
+    EXPECT_LT(sseVel[a], 1e-16);
+  }
+  // Velocities are optional.
+  ASSERT_EQ(orbffit(pos, nullptr, 10.0, 2.0, m, cpos, nullptr, 3, nullptr, nullptr), 0);
+  EXPECT_EQ(orbffit(pos, nullptr, 10.0, 2.0, m, cpos, nullptr, 7, nullptr, nullptr), 1);
 }
 
 TEST(Rtbis, RootEitherWayRoundOrAFailureCode) {
@@ -338,6 +440,71 @@ TEST(Rtbis, RootEitherWayRoundOrAFailureCode) {
   }
   // An accuracy that halving never reaches.
   EXPECT_EQ(rtbis(cosine, 0.0, 3.0, 0.0, &root), 1);
+}
+
+// One polynomial through all vectors: within a millimetre up to 11 vectors
+// 5 s apart (beyond that rounding grows: 2 mm with 13, 0.15 m with 31).
+TEST(StateVectors, ClosedFormOrbitWithinAMillimetre) {
+  CircularOrbit orbit;
+  const struct {
+    int n;
+    double dt;
+  } grids[] = {{5, 5.0}, {11, 5.0}, {5, 10.0}};
+  for (const auto& g : grids) {
+    for (double start : {orbit.tNode - 300.0, orbit.tNode + 1500.0}) {
+      SAROrbitStateVectors_Obj sv;
+      Sample(orbit, start, g.dt, g.n, &sv);
+      double p[3], v[3];
+      EXPECT_EQ(sv.SVGetPos(start, p), 1);  // not fitted yet
+      ASSERT_EQ(sv.SVPolyCompute(), 0);
+      const double span = (g.n - 1) * g.dt;
+      double worstP = 0.0, worstV = 0.0;
+      for (double s = 0.0; s <= span; s += span / 97.0) {
+        ASSERT_EQ(sv.SVGetPos(start + s, p), 0);
+        ASSERT_EQ(sv.SVGetVel(start + s, v), 0);
+        Track(orbit, start + s, p, v, &worstP, &worstV);
+      }
+      EXPECT_LT(worstP, 1e-3) << g.n << " vectors " << g.dt << " s apart";
+      EXPECT_LT(worstV, 1e-3) << g.n << " vectors " << g.dt << " s apart";
+    }
+  }
+}
+
+// The ground point lies at the slant range, at zero Doppler, on the side of
+// the look sign; the reach is half a spacing beyond the first five vectors.
+TEST(StateVectors, GroundPointOfTheFirstFiveVectors) {
+  CircularOrbit orbit;
+  const double t0 = orbit.tNode + 800.0, dt = 5.0;
+  SAROrbitStateVectors_Obj sv;
+  Sample(orbit, t0, dt, 9, &sv);
+  const double tau = 850000.0 / kHalfSpeedOfLight;
+  const double lambda = 0.05623564240544047;
+  double lat = 0, lon = 0;
+  for (int sign : {1, -1}) {
+    sv.setLookSign(sign);
+    for (double t : {t0 - 0.5 * dt, t0 + 7.3, t0 + 4.5 * dt}) {
+      ASSERT_EQ(sv.SVGetLatLon(t, tau, lambda, &lat, &lon), 0);
+      const truth::Vec3 g = truth::EarthFixed(lat, lon);
+      double p[3], v[3];
+      orbit.at(t, p, v);
+      const double d[3] = {p[0] - g[0], p[1] - g[1], p[2] - g[2]};
+      const double r = std::sqrt(Dot(d, d));
+      EXPECT_NEAR(r, 850000.0, 1e-3);
+      EXPECT_LT(std::fabs(Dot(v, d) / r), 1e-5);  // m/s
+      // Left of the track is along P x V.
+      const double left[3] = {p[1] * v[2] - p[2] * v[1], p[2] * v[0] - p[0] * v[2],
+                              p[0] * v[1] - p[1] * v[0]};
+      EXPECT_LT(-Dot(d, left) * sign, 0.0) << sign;
+      double inc = 0, look = 0;
+      ASSERT_EQ(sv.SVGetAngles(t, tau, lambda, &inc, &look), 0);
+      EXPECT_GT(inc, look);
+    }
+  }
+  EXPECT_EQ(sv.SVGetLatLon(t0 - 0.51 * dt, tau, lambda, &lat, &lon), -1);
+  EXPECT_EQ(sv.SVGetLatLon(t0 + 4.51 * dt, tau, lambda, &lat, &lon), -1);
+  SAROrbitStateVectors_Obj few;
+  Sample(orbit, t0, dt, 4, &few);
+  EXPECT_EQ(few.SVGetLatLon(t0, tau, lambda, &lat, &lon), 1);
 }
 
 // Headers and clones keep the vectors exactly, also more than one polynomial
@@ -376,8 +543,15 @@ TEST_F(OrbitHeaders, HeadersAndClonesKeepTheVectors) {
     ASSERT_EQ(copy.n(), n);
     EXPECT_EQ(copy.lookSign(), -1);
     EXPECT_EQ(std::memcmp(copy.velocities(), written.velocities(), bytes), 0);
-    EXPECT_EQ(copy.isFitted(), n <= kMaxFitStateVectors);
-    EXPECT_EQ(copy.SVPolyCompute(), n <= kMaxFitStateVectors ? 0 : 1);
+    double p[3];
+    if (n > kMaxFitStateVectors) {
+      EXPECT_FALSE(copy.isFitted());
+      EXPECT_EQ(copy.SVPolyCompute(), 1);
+      EXPECT_EQ(copy.SVGetPos(t0, p), 1);
+      continue;
+    }
+    ASSERT_EQ(copy.SVGetPos(t0 + 30.0, p), 0);
+    EXPECT_NEAR(p[0], written.positions()[18], 1e-3);
   }
 }
 
