@@ -17,6 +17,16 @@ bool smooth235(int64_t m) {
   return m == 1;
 }
 
+// Rotates every row right by `shift` positions.
+void rotateRows(fcomplex* data, int n, int rows, int shift) {
+  if (data == nullptr || n < 2 || rows < 1 || shift % n == 0) return;
+  const size_t len = static_cast<size_t>(n);
+  for (size_t r = 0; r < static_cast<size_t>(rows); ++r) {
+    fcomplex* row = data + r * len;
+    std::rotate(row, row + (len - static_cast<size_t>(shift)), row + len);
+  }
+}
+
 // The first smooth number of start, start + inc, ... up to INT_MAX, stopping
 // at the skipped length; 0 when there is none.  When start and inc share a
 // prime factor above 5 every term has it, so the walk is not made.
@@ -36,4 +46,12 @@ int genpow(int n, int step) {
   int64_t m = walkToSmooth(n, inc);
   if (m == kSkippedLength) m = walkToSmooth(kSkippedLength + 1, inc);
   return static_cast<int>(m);
+}
+
+void fftshift(fcomplex* data, int n, int rows) {
+  rotateRows(data, n, rows, n / 2);
+}
+
+void ifftshift(fcomplex* data, int n, int rows) {
+  rotateRows(data, n, rows, n - n / 2);
 }

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr const char* kModule = "fft_wrappers";
+constexpr const char* kWisdomFile = "fftwf_wisdom.txt";
 
 // Engine planning result, mapped by the caller onto its dimension's code.
 constexpr int kPlanOk = 0;
@@ -24,7 +25,7 @@ constexpr int kPlanFailed = 1;
 
 std::atomic<int> gEffort{kFftEstimate};
 
-// The FFTW planner (plan creation and destruction) is not
+// The FFTW planner (plan creation and destruction, wisdom) is not
 // thread-safe; every use of it holds this lock.  Never destroyed, so that
 // plans held by static objects can still be released at exit.
 std::mutex& plannerMutex() {
@@ -64,6 +65,12 @@ fftwf_complex* engineArray(fcomplex* p) {
 
 int alignmentOf(const fcomplex* p) {
   return fftwf_alignment_of(reinterpret_cast<float*>(const_cast<fcomplex*>(p)));
+}
+
+std::string wisdomPath(const char* directory) {
+  std::string path(directory);
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path + kWisdomFile;
 }
 
 }  // namespace
@@ -254,10 +261,62 @@ int fft_destp_c(fft_plan_c* plan) {
   return 0;
 }
 
+int fft_c(int rowStride, int rowLen, int rows, int colLen, FftDirection rowDir, FftDirection colDir,
+          fcomplex* in, fcomplex* out) {
+  VLR_SCOPE("fft_c", kModule);
+  fft_plan_c plan;
+  VLR_CALL(fft_makep_c(&plan, rowStride, rowLen, rows, colLen, rowDir, colDir, in == out));
+  const int rc = pfft_c(&plan, in, out);
+  if (rc != 0) VLR_FAIL("FFT arrays missing", rc);
+  return 0;
+}
+
 int fft_set_effort(int effort) {
   VLR_SCOPE("fft_set_effort", kModule);
   if (effort != kFftEstimate && effort != kFftMeasure && effort != kFftPatient)
     VLR_FAIL("Unknown FFT planning effort", 1);
   gEffort.store(effort);
+  return 0;
+}
+
+int fft_import_wisdom(const char* directory) {
+  VLR_SCOPE("fft_import_wisdom", kModule);
+  if (directory == nullptr) VLR_FAIL("No FFT wisdom directory given", vlr::kLibMissing);
+  const std::string path = wisdomPath(directory);
+  std::FILE* f = std::fopen(path.c_str(), "r");
+  if (f == nullptr) {
+    // No wisdom saved yet: plans are made from scratch.
+    errno = 0;
+    VLR_REPORT("No FFT wisdom file", ARE_MESSAGE);
+    return 0;
+  }
+  int ok = 0;
+  {
+    std::lock_guard<std::mutex> lock(plannerMutex());
+    ok = fftwf_import_wisdom_from_file(f);
+  }
+  std::fclose(f);
+  errno = 0;
+  if (ok == 0) VLR_FAIL("File reading failed!", vlr::kLibRead);
+  return 0;
+}
+
+int fft_export_wisdom(const char* directory) {
+  VLR_SCOPE("fft_export_wisdom", kModule);
+  if (directory == nullptr) VLR_FAIL("No FFT wisdom directory given", vlr::kLibMissing);
+  const std::string path = wisdomPath(directory);
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (f == nullptr) {
+    errno = 0;
+    VLR_FAIL("File not opened!", vlr::kLibOpen);
+  }
+  {
+    std::lock_guard<std::mutex> lock(plannerMutex());
+    fftwf_export_wisdom_to_file(f);
+  }
+  const bool written = std::ferror(f) == 0;
+  const bool closed = std::fclose(f) == 0;
+  errno = 0;
+  if (!written || !closed) VLR_FAIL("File writing failed!", vlr::kLibWrite);
   return 0;
 }

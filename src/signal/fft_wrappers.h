@@ -11,11 +11,12 @@
 // Directions: see FftDirection.  A dimension of length 1 is never
 // transformed (its transform is the identity).
 //
-// Threads: planning (fft_makep_c) and release (fft_destp_c, the destructor)
-// take a process-wide planner lock, as the FFTW planner is not thread-safe;
-// they also use the report and the call graph, which are not, so call them
-// from one thread.  pfft_c touches neither: one plan may be run from several
-// threads at once on different arrays.
+// Threads: planning (fft_makep_c, fft_c), release (fft_destp_c, the
+// destructor) and the wisdom functions take a process-wide planner lock, as
+// the FFTW planner is not thread-safe; they also use the report and the call
+// graph, which are not, so call them from one thread.  pfft_c touches
+// neither: one plan may be run from several threads at once on different
+// arrays.
 //
 // Alignment: each transform is planned twice, on arrays from the checked
 // allocator (16-byte blocks) and with FFTW_UNALIGNED.  pfft_c runs the first
@@ -45,7 +46,7 @@ enum class FftDirection : int {
 // Planning effort of the plans made after fft_set_effort.
 enum FftEffort {
   kFftEstimate = 0,  // heuristics, no measurement (default; arrays untouched)
-  kFftMeasure = 1,   // times a few algorithms
+  kFftMeasure = 1,   // times a few algorithms; results go into the wisdom
   kFftPatient = 2,   // times many more
 };
 
@@ -141,5 +142,17 @@ int pfft_c(const fft_plan_c* plan, fcomplex* in, fcomplex* out);
 // Releases both engine plans; the plan is empty afterwards.  0.
 int fft_destp_c(fft_plan_c* plan);
 
+// Plans, runs and releases in one call, in place when in equals out.
+// Returns the planning code, or the code of pfft_c when planning succeeded.
+int fft_c(int rowStride, int rowLen, int rows, int colLen, FftDirection rowDir, FftDirection colDir,
+          fcomplex* in, fcomplex* out);
+
 // Planning effort for the plans made from now on.  0; 1 unknown effort.
 int fft_set_effort(int effort);
+
+// Wisdom (FFTW's record of measured plans) in the file "fftwf_wisdom.txt"
+// of a directory.  Import: 0 (also when the file does not exist yet), 4 when
+// the file cannot be read as wisdom.  Export: 0, 9 when the file cannot be
+// written.
+int fft_import_wisdom(const char* directory);
+int fft_export_wisdom(const char* directory);

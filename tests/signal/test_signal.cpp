@@ -1,5 +1,6 @@
 // The FFT wrappers against a direct DFT computed in double precision;
-// transform lengths, polynomial evaluation and interpolation kernels.
+// transform lengths, spectrum rotation, polynomial evaluation and
+// interpolation kernels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +8,11 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -132,8 +137,7 @@ TEST(FftWrappers, ArraysThatDoNotFitThePlan) {
   EXPECT_EQ(out[0], in[0]);
   // An in-place plan given two arrays fills out and leaves the input.
   const Matrix before = in;
-  ASSERT_EQ(fft_makep_c(&plan, 32, 32, 1, 1, Dir(1), Dir(0), 0), 0);
-  ASSERT_EQ(pfft_c(&plan, in.data(), out.data()), 0);
+  ASSERT_EQ(fft_c(32, 32, 1, 1, Dir(1), Dir(0), in.data(), out.data()), 0);
   ASSERT_EQ(fft_makep_c(&plan, 32, 32, 1, 1, Dir(1), Dir(0), 1), 0);
   EXPECT_EQ(pfft_c(&plan, in.data(), got.data()), 0);
   EXPECT_EQ(in, before);
@@ -195,6 +199,25 @@ TEST(FftWrappers, OnePlanRunsFromTwoThreadsAndOnMisalignedArrays) {
   EXPECT_LT(RelError(Matrix(raw.begin() + 1, raw.end()), Reference(src, g)), kTol);
 }
 
+TEST(FftWrappers, WisdomRoundTrip) {
+  char dirTemplate[] = "/tmp/fft_wisdom_XXXXXX";
+  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+  const std::string dir = dirTemplate, file = dir + "/fftwf_wisdom.txt";
+  EXPECT_EQ(fft_import_wisdom(dir.c_str()), 0);  // nothing saved yet
+  ASSERT_EQ(fft_set_effort(kFftMeasure), 0);
+  fft_plan_c plan;
+  ASSERT_EQ(fft_makep_c(&plan, 96, 96, 4, 4, Dir(1), Dir(0), 0), 0);
+  ASSERT_EQ(fft_set_effort(kFftEstimate), 0);
+  EXPECT_EQ(fft_set_effort(7), 1);
+  EXPECT_EQ(fft_export_wisdom(dir.c_str()), 0);
+  EXPECT_EQ(fft_import_wisdom((dir + "/").c_str()), 0);
+  std::ofstream(file) << "not wisdom\n";
+  EXPECT_EQ(fft_import_wisdom(dir.c_str()), 4);
+  EXPECT_EQ(fft_export_wisdom((dir + "/missing/").c_str()), 9);
+  std::remove(file.c_str());
+  std::remove(dir.c_str());
+}
+
 // Every number 2^a 3^b 5^c up to INT_MAX, ascending, built by enumeration.
 std::vector<int64_t> SmoothNumbers() {
   std::vector<int64_t> v;
@@ -230,6 +253,27 @@ TEST(Genpow, NextSmoothLengthFromAnEnumeratedTable) {
   EXPECT_EQ(genpow(static_cast<int>(smooth.back()), 1), smooth.back());
   EXPECT_EQ(genpow(static_cast<int>(smooth.back()) + 1, 1), 0);
   EXPECT_EQ(genpow(INT_MAX - 1, INT_MAX), 0);
+}
+
+TEST(SpectrumShift, PositionRuleAndRoundTrip) {
+  for (int n : {1, 2, 5, 6, 7}) {
+    const int rows = 3;
+    std::vector<fcomplex> data(static_cast<size_t>(n) * rows);
+    for (int r = 0; r < rows; ++r)
+      for (int k = 0; k < n; ++k) data[r * n + k] = fcomplex(static_cast<float>(k), r);
+    const std::vector<fcomplex> original = data;
+    fftshift(data.data(), n, rows);
+    for (int r = 0; r < rows; ++r)
+      for (int k = 0; k < n; ++k)
+        ASSERT_EQ(data[r * n + (k + n / 2) % n], original[r * n + k]) << n << " " << k;
+    std::vector<fcomplex> other = original;
+    ifftshift(other.data(), n, rows);
+    if (n % 2 == 0) {
+      EXPECT_EQ(other, data) << "even lengths swap the halves both ways";
+    }
+    ifftshift(data.data(), n, rows);
+    EXPECT_EQ(data, original) << n;
+  }
 }
 
 TEST(Polval, AscendingCoefficients) {
