@@ -163,3 +163,21 @@ char* sec852ascii(double t, char* buffer) {
   sec852myascii(t, buffer);
   return buffer;
 }
+
+double utc_ch2num(const char* text) {
+  if (text == nullptr) return -1.0;
+  int day = 0, year = 0, hour = 0, minute = 0, second = 0, milli = 0;
+  char month[4] = "";
+  std::sscanf(text, "%2d-%3s-%4d %2d:%2d:%2d.%3d", &day, month, &year, &hour, &minute, &second,
+              &milli);
+  int monthNumber = 0;
+  for (int i = 0; i < 12; ++i) {
+    if (std::strncmp(month, kMonthNames[i], 3) == 0) {
+      monthNumber = i + 1;
+      break;
+    }
+  }
+  if (monthNumber == 0) return -1.0;
+  return ((year * 100.0 + monthNumber) * 100.0 + day) * 1e6 + hour * 10000.0 + minute * 100.0 +
+         second + milli * 0.001;
+}

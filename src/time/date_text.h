@@ -62,3 +62,8 @@ int sec852myascii(double t, char* buffer);
 
 // As sec852myascii; returns the buffer.
 char* sec852ascii(double t, char* buffer);
+
+// Packs a date text "DD-MON-YYYY hh:mm:ss.mmm" (upper-case month) into the
+// number YYYYMMDDhhmmss.mmm.  -1.0 when the month is not one of the twelve
+// upper-case abbreviations or the text is missing.
+double utc_ch2num(const char* text);

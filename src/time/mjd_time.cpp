@@ -83,3 +83,7 @@ int sec852mjd(double t, void* buffer) {
   std::memcpy(buffer, record.bytes, kMjdRecordSize);
   return 0;
 }
+
+char* mjd2ascii(MjdRecord record, char* buffer) {
+  return sec852ascii(mjd2sec85(record), buffer);
+}

@@ -28,3 +28,5 @@ double mjd2sec85(MjdRecord record);
 // untouched) when t is not finite or its day count does not fit a word.
 int sec852mjd(double t, void* buffer);
 
+// mjd2sec85 then sec852ascii; returns the buffer (kSec85TextSize bytes).
+char* mjd2ascii(MjdRecord record, char* buffer);

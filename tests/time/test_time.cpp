@@ -118,6 +118,14 @@ TEST(DateText, FractionsAreTruncatedAndBadTimesRefused) {
   EXPECT_STREQ(buffer, "untouched");
 }
 
+TEST(DateText, PackedNumber) {
+  EXPECT_DOUBLE_EQ(utc_ch2num("03-MAR-2004 10:21:43.123"), 20040303102143.123);
+  EXPECT_EQ(utc_ch2num("01-JAN-1985 00:00:00.000"), 19850101000000.0);
+  EXPECT_EQ(utc_ch2num("01-jan-1985 00:00:00.000"), -1.0);
+  EXPECT_EQ(utc_ch2num(""), -1.0);
+  EXPECT_EQ(utc_ch2num(nullptr), -1.0);
+}
+
 // Random times: the text names the calendar's second, and reading it back
 // loses less than the truncated microsecond.
 TEST(DateText, RandomTimesRoundTripWithoutDrift) {
@@ -171,6 +179,9 @@ TEST(MjdTime, WordsAreBigEndianFrom2000) {
     ASSERT_EQ(sec852mjd(c.t, buffer), 0);
     EXPECT_EQ(std::memcmp(buffer, c.bytes, kMjdRecordSize), 0) << c.days;
   }
+  char text[kSec85TextSize];
+  EXPECT_STREQ(mjd2ascii(MjdRecordFromWords(1523, 37303, 123456), text),
+               "03-MAR-2004 10:21:43.123456");
   // Any words, even absurd ones, give a number.
   EXPECT_TRUE(std::isfinite(mjd2sec85(MjdRecordFromWords(INT32_MIN, INT32_MAX, INT32_MIN))));
   // Unrepresentable times are refused, the buffer untouched.
