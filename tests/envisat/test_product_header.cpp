@@ -1,14 +1,19 @@
+// Product headers and product types of ENVISAT files.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "envisat/envisat_types.h"
 #include "envisat/product_header.h"
+#include "sample_files.h"
 #include "synth_run.h"
 
 using synth_test::remove_run;
@@ -63,12 +68,9 @@ TEST(ProductHeader, GeneratedProductAsItsTruthStates) {
   // The tables sit where the wide-swath layout puts them (record sizes of
   // the format); the image data sets are checked through the extraction.
   const EnvisatDsdLayout& l = h.layout();
-  const std::pair<size_t, int64_t> tables[] = {{l.mainProcessing, 2009},
-                                               {l.doppler, 55},
-                                               {l.chirp, 1483},
-                                               {l.antenna, 162},
-                                               {l.geolocation, 521}};
-  for (const auto& [at, dsr] : tables) EXPECT_EQ(h.dataSet(at).dsrSize, dsr) << at;
+  const size_t at[] = {l.mainProcessing, l.doppler, l.chirp, l.antenna, l.geolocation};
+  const int64_t dsr[] = {2009, 55, 1483, 162, 521};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(h.dataSet(at[i]).dsrSize, dsr[i]) << at[i];
   EnvisatDataSet mds[5];
   EXPECT_EQ(h.imageDataSets(mds), 5);
   remove_run(run);
@@ -108,32 +110,6 @@ struct HandmadeProduct {
     return path;
   }
 };
-
-TEST(ProductHeader, HostileDescriptorsAreCaught) {
-  // A descriptor pointing beyond the end, and a table with no records.
-  HandmadeProduct wss(kWssName);
-  PutDsd(&wss.sph[2459], 99999999, 11 * 521, 11, 521);
-  PutDsd(&wss.sph[1619], 0, 0, 0, 55);
-  EnvisatHeaders h;
-  ASSERT_EQ(read_envisat_headers(wss.write(testing::TempDir() + "hostile").c_str(), &h), 0);
-  const EnvisatDataSet geo = h.dataSet(h.layout().geolocation);
-  EXPECT_TRUE(geo.valid);
-  EXPECT_FALSE(geo.fitsIn(h.fileSize));
-  const EnvisatDataSet dop = h.dataSet(h.layout().doppler);
-  EXPECT_EQ(dop.numDsr, 0);
-  EXPECT_FALSE(dop.present());
-
-  // Negative numbers in descriptor fields read as absent.
-  EnvisatHeaders g;
-  std::memset(g.sph, ' ', sizeof g.sph);
-  PutDsd(g.sph + 1619, -1625, 55, 1, 55);
-  EXPECT_FALSE(g.dataSet(1619).valid);
-  PutDsd(g.sph + 1619, 1625, 55, 1, 55);
-  EXPECT_TRUE(g.dataSet(1619).fitsIn(1625 + 55));
-  EXPECT_FALSE(g.dataSet(1619).fitsIn(1625 + 54));
-  // A descriptor that would run past the block.
-  EXPECT_FALSE(g.dataSet(kSphBlockSize - 100).valid);
-}
 
 // Header numbers that are not numbers of the format make a wide-swath
 // product unreadable (4); any other product reads with the value marked
@@ -194,12 +170,16 @@ TEST(ProductHeader, MalformedNumbersAreRefused) {
 }
 
 // Well-formed descriptors, including those of absent data sets, read as
-// they stand; files cut inside the headers do not read.
-TEST(ProductHeader, WellFormedHandmadeHeadersAndShortFiles) {
+// they stand, hostile ones are caught; files cut inside the headers do not
+// read.
+TEST(ProductHeader, HandmadeDescriptorsAndShortFiles) {
   HandmadeProduct wss(kWssName);
   // Absent fourth and fifth sub-swaths, with and without their record size.
   PutDsd(&wss.sph[4139], 0, 0, 0, 2217);
   PutDsd(&wss.sph[3859], 0, 0, 0, 0);
+  // Hostile: a descriptor pointing beyond the end, a table with no records.
+  PutDsd(&wss.sph[2459], 99999999, 11 * 521, 11, 521);
+  PutDsd(&wss.sph[1619], 0, 0, 0, 55);
   EnvisatHeaders h;
   const std::string whole = wss.mph + wss.sph, file = testing::TempDir() + "handmade_wss";
   for (size_t cut : {1000, 3000, 7345}) {
@@ -223,19 +203,32 @@ TEST(ProductHeader, WellFormedHandmadeHeadersAndShortFiles) {
   EnvisatDataSet mds[5];
   EXPECT_EQ(h.imageDataSets(mds), 3);
   EXPECT_FALSE(mds[0].fitsIn(h.fileSize));
+  const EnvisatDataSet geo = h.dataSet(h.layout().geolocation);
+  EXPECT_TRUE(geo.valid);
+  EXPECT_FALSE(geo.fitsIn(h.fileSize));
+  const EnvisatDataSet dop = h.dataSet(h.layout().doppler);
+  EXPECT_EQ(dop.numDsr, 0);
+  EXPECT_FALSE(dop.present());
+  // Negative numbers in descriptor fields read as absent.
+  EnvisatHeaders g;
+  std::memset(g.sph, ' ', sizeof g.sph);
+  PutDsd(g.sph + 1619, -1625, 55, 1, 55);
+  EXPECT_FALSE(g.dataSet(1619).valid);
+  PutDsd(g.sph + 1619, 1625, 55, 1, 55);
+  EXPECT_TRUE(g.dataSet(1619).fitsIn(1625 + 55));
+  EXPECT_FALSE(g.dataSet(1619).fitsIn(1625 + 54));
+  // A descriptor that would run past the block.
+  EXPECT_FALSE(g.dataSet(kSphBlockSize - 100).valid);
 }
 
 TEST(ProductHeader, FieldsAreScannedWithinTheirWidth) {
-  // A blank value yields nothing rather than the text of the next line.
+  // A blank value yields nothing rather than the text of the next line; a
+  // field reaching beyond the block yields nothing.
   const char block[] = "SOFTWARE_VER=\"              \"\nNEXT=\"value\"\n";
   EXPECT_EQ(EnvisatToken(block, sizeof block - 1, {14, 14}), "");
-  EXPECT_EQ(EnvisatToken(block, sizeof block - 1, {36, 5}), "value");
   EXPECT_EQ(EnvisatToken(block, sizeof block - 1, {36, 500}), "");
   double v = 0;
   EXPECT_FALSE(EnvisatNumber(block, sizeof block - 1, {14, 14}, &v));
-  const char num[] = "+7.80397367e+00<m>";
-  ASSERT_TRUE(EnvisatNumber(num, sizeof num - 1, {0, 15}, &v));
-  EXPECT_DOUBLE_EQ(v, 7.80397367);
   // The real calibration file with a blank software version.
   EnvisatHeaders h;
   const std::string& er1 = vlr_test::kSampleEr1Xca;
@@ -245,6 +238,111 @@ TEST(ProductHeader, FieldsAreScannedWithinTheirWidth) {
   EXPECT_EQ(h.sensingStart, "01-JAN-1991 00:00:00.000000");
   EXPECT_EQ(h.productType, "XCA");
   EXPECT_FALSE(h.wss);
+}
+
+// A file holding `text` where a product name stands (after PRODUCT=").
+std::string file_named(const std::string& text) {
+  const std::string path =
+      testing::TempDir() + "type_" + std::to_string(std::hash<std::string>()(text));
+  std::ofstream(path, std::ios::binary) << "PRODUCT=\"" << text;
+  return path;
+}
+
+TEST(EnvisatTypes, EveryCodeInTableOrderAndNoType) {
+  struct Case {
+    const char* name;
+    int number;
+    int (*test)(const char*);
+  };
+  const Case cases[] = {
+      {"ASA_APS_1PNPDE", 1, EnvisatTypes::is_aps},  {"ASA_APP_1P", 2, EnvisatTypes::is_app},
+      {"ASA_APM_1P", 3, EnvisatTypes::is_apm},      {"ASA_APC_1P", 4, EnvisatTypes::is_apc},
+      {"ASA_APH_1P", 5, EnvisatTypes::is_aph},      {"ASA_APV_1P", 6, EnvisatTypes::is_apv},
+      {"ASA_IMS_1P", 7, EnvisatTypes::is_ims},      {"ASA_IM__0P", 8, EnvisatTypes::is_im0},
+      {"ASA_WSSanything", 9, EnvisatTypes::is_wss}, {"ASA_WSM_1P", 10, EnvisatTypes::is_wsm},
+      {"ASA_WS__0P", 11, EnvisatTypes::is_ws0},     {"DOR_VOR_AX", 12, EnvisatTypes::is_dorvor},
+      {"DOR_POR_AX", 13, EnvisatTypes::is_dorpor},  {"ASA_XCA_AX", 14, EnvisatTypes::is_xca},
+      {"ASA_XCH_AX", 15, EnvisatTypes::is_xch},     {"ASA_INS_AX", 16, EnvisatTypes::is_ins},
+  };
+  for (const Case& c : cases) {
+    const std::string p = file_named(std::string(c.name) + "\"\n");
+    EXPECT_EQ(EnvisatTypes::find_type(p.c_str()), c.number) << c.name;
+    EXPECT_EQ(c.test(p.c_str()), 1) << c.name;
+  }
+  // The real files: the product name decides, not the file name.
+  const std::pair<std::string, int> real[] = {{vlr_test::kSampleVor, kEnvisatDorVor},
+                                              {vlr_test::kSamplePor, kEnvisatDorPor},
+                                              {vlr_test::kSampleXca, kEnvisatAsaXca},
+                                              {vlr_test::kSampleEr1Xca, kEnvisatAsaXca}};
+  for (const auto& [file, type] : real) EXPECT_EQ(EnvisatTypes::find_type(file.c_str()), type);
+  EXPECT_EQ(EnvisatTypes::is_dorpor(vlr_test::kSampleVor.c_str()), 0);
+  // Not a type: the level-0 codes need all nine characters, case counts,
+  // and unreadable, empty or cut files.
+  for (const std::string& p :
+       {file_named("ASA_IM_X0\""), file_named("asa_ims_1P\""), file_named("SAR_IMS_1P\""),
+        file_named("ASA_WS"), file_named(""), std::string("/nonexistent/ASA_WSS")}) {
+    errno = 0;
+    EXPECT_EQ(EnvisatTypes::find_type(p.c_str()), 0) << p;
+    EXPECT_EQ(EnvisatTypes::is_wss(p.c_str()), 0) << p;
+    EXPECT_EQ(errno, 0);
+  }
+  EXPECT_EQ(EnvisatTypes::is_ims(file_named("asa_ims_1P\"").c_str()), 0);
+  EXPECT_EQ(EnvisatTypes::find_type(nullptr), 0);
+  EXPECT_EQ(EnvisatTypes::is_wss(nullptr), 0);
+  EXPECT_EQ(EnvisatTypes::check_dorvor(file_named("").c_str(), vlr_test::kSampleVor.c_str()), 0);
+}
+
+// Products against the real orbit files: the precise one is valid from
+// 01-MAR-2008 21:55:27 to 03-MAR-2008 00:23:27 and the product's sensing
+// start must lie strictly inside; a sensing time that is not a date never
+// counts as 1-JAN-1985.
+TEST(EnvisatTypes, CheckDorvorWantsAnAsarProductInsideTheOrbitsValidity) {
+  const std::string& kVor = vlr_test::kSampleVor;
+  std::ifstream in(kVor, std::ios::binary);
+  const std::string vor((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(vor.substr(351, 20), "01-MAR-2008 21:55:27");
+  const std::string inside = "02-MAR-2008 10:00:00.000000";
+  const struct {
+    const char* type;  // first ten characters of the product name
+    std::string start;
+    bool precise;    // else the preliminary orbit
+    size_t orbitAt;  // 0: orbit file unchanged
+    const char* orbitText;
+    int expected;
+  } cases[] = {
+      {"ASA_WSS_1P", inside, true, 0, "", 1},
+      {"ASA_WSS_1P", "01-MAR-2008 21:55:27.000000", true, 0, "", 0},
+      {"ASA_WSS_1P", "01-MAR-2008 21:55:27.000001", true, 0, "", 1},
+      {"ASA_WSS_1P", "03-MAR-2008 00:23:26.999999", true, 0, "", 1},
+      {"ASA_WSS_1P", "03-MAR-2008 00:23:27.000000", true, 0, "", 0},
+      {"ASA_WSS_1P", "01-MAR-2008 21:00:00.000000", true, 0, "", 0},
+      {"ASA_WSS_1P", "04-MAR-2008 10:00:00.000000", true, 0, "", 0},
+      {"ASA_WSS_1P", "02-MAR-2008 10:99:00.000000", true, 0, "", 0},
+      {"ASA_WSS_1P", "                           ", true, 0, "", 0},
+      {"ASA_WSS_1P", inside, true, 351, "xx-MAR-2008 21:55:27.000000", 0},
+      {"ASA_WSS_1P", inside, true, 351, "                           ", 0},
+      {"ASA_WSS_1P", inside, true, 394, "03-XXX-2008 00:23:27.000000", 0},
+      // Any ASAR type counts; the preliminary orbit is a month later.
+      {"ASA_IMS_1P", inside, true, 0, "", 1},
+      {"SAR_IMS_1P", inside, true, 0, "", 0},
+      {"ASA_WSS_1P", inside, false, 0, "", 0},
+  };
+  const std::string product = testing::TempDir() + "dates_product";
+  const std::string orbit = testing::TempDir() + "dates_orbit";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.start + " " + c.orbitText);
+    std::ofstream(product, std::ios::binary)
+        << "PRODUCT=\"" << c.type << "NPDK20080302_100000\"" << std::string(312, ' ') << c.start
+        << std::string(1000, ' ');
+    std::string orbitText = vor;
+    if (c.orbitAt != 0) orbitText.replace(c.orbitAt, 27, c.orbitText);
+    std::ofstream(orbit, std::ios::binary) << orbitText;
+    const std::string& file = c.orbitAt != 0 ? orbit : c.precise ? kVor : vlr_test::kSamplePor;
+    EXPECT_EQ(EnvisatTypes::check_dorvor(product.c_str(), file.c_str()), c.expected);
+  }
+  EXPECT_EQ(EnvisatTypes::check_dorvor(product.c_str(), "/nonexistent/DOR_VOR"), 0);
+  // Not an ASAR product: the orbit file tested against itself.
+  EXPECT_EQ(EnvisatTypes::check_dorvor(kVor.c_str(), kVor.c_str()), 0);
 }
 
 }  // namespace

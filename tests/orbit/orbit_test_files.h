@@ -132,21 +132,15 @@ void Sample(const CircularOrbit& orbit, double t0, double dt, int n, Section* s)
     orbit.at(t0 + i * dt, s->positions() + 3 * i, s->velocities() + 3 * i);
 }
 
-// Largest position and velocity errors (m, m/s) of the section's SVGetPos
-// and SVGetVel against the orbit at the given times.
-template <class Section>
-void WorstErrors(const CircularOrbit& orbit, Section* s, const std::vector<double>& times,
-                 double* worstP, double* worstV) {
-  *worstP = *worstV = 0.0;
-  for (double t : times) {
-    double p[3], v[3], rp[3], rv[3];
-    ASSERT_EQ(s->SVGetPos(t, p), 0) << t;
-    ASSERT_EQ(s->SVGetVel(t, v), 0) << t;
-    orbit.at(t, rp, rv);
-    for (int a = 0; a < 3; ++a) {
-      *worstP = std::fmax(*worstP, std::fabs(p[a] - rp[a]));
-      *worstV = std::fmax(*worstV, std::fabs(v[a] - rv[a]));
-    }
+// Raises the largest position and velocity errors (m, m/s) seen so far to
+// those of p and v against the orbit at t.
+inline void Track(const CircularOrbit& orbit, double t, const double* p, const double* v,
+                  double* worstP, double* worstV) {
+  double rp[3], rv[3];
+  orbit.at(t, rp, rv);
+  for (int a = 0; a < 3; ++a) {
+    *worstP = std::fmax(*worstP, std::fabs(p[a] - rp[a]));
+    *worstV = std::fmax(*worstV, std::fabs(v[a] - rv[a]));
   }
 }
 

@@ -1,8 +1,11 @@
-// GeneralSAROrbit on a closed-form circular orbit: the satellite's true
-// position and velocity come from the formula, not from the orbit model.
+// GeneralSAROrbit on a closed-form circular orbit (the satellite's true
+// position and velocity come from the formula, not from the orbit model),
+// the geometry and fitting functions beneath it, and the state-vector
+// section.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,8 +14,15 @@
 #include "metadata_sections/poly_families.h"
 #include "orbit/earth_constants.h"
 #include "orbit/general_sar_orbit.h"
+#include "orbit/geodetic.h"
 #include "orbit/gr_pt.h"
+#include "orbit/gr_pt_lat_lon.h"
+#include "orbit/orbit_fit.h"
+#include "orbit/poly_fit.h"
+#include "orbit/rtbis.h"
+#include "orbit/state_vectors.h"
 #include "orbit_test_files.h"
+#include "truth_math.h"
 
 using namespace orbit_test;
 
@@ -57,7 +67,12 @@ TEST_F(OrbitModel, ClosedFormOrbitWithinAMillimetre) {
   for (double t = last() + 0.5 * kDt; t >= t0_ - 0.5 * kDt; t -= 0.41) times.push_back(t);
   for (int i = 0; i < 200; ++i) times.push_back(t0_ + std::fmod(i * 53.17, 150.0));
   double worstP = 0.0, worstV = 0.0;
-  WorstErrors(orbit_, &o_, times, &worstP, &worstV);
+  for (double t : times) {
+    double p[3], v[3];
+    ASSERT_EQ(o_.SVGetPos(t, p), 0) << t;
+    ASSERT_EQ(o_.SVGetVel(t, v), 0) << t;
+    Track(orbit_, t, p, v, &worstP, &worstV);
+  }
   EXPECT_LT(worstP, 1e-3);
   EXPECT_LT(worstV, 1e-3);
   // Sequential queries both ways keep the time within [0.6, 3.4] spacings
@@ -232,13 +247,15 @@ TEST_F(OrbitModel, BadQueriesGiveTheirCodes) {
   EXPECT_EQ(o_.SVGetGeoCoords(&gc, &region), -1);
 }
 
-TEST(GeneralSAROrbit, TooFewVectorsOrNoneGiveTheirCodes) {
+TEST(GeneralSAROrbit, VectorsFromTheOrbitFileOrTheirCodes) {
   GeneralSAROrbit o;
   double p[3], t = 0.0, tau = 0.0, lat = 0.0, lon = 0.0;
   EXPECT_EQ(o.SVCreate(7.3e8, kDt, 4), 1);
   EXPECT_EQ(o.SVCreate(7.3e8, 0.0, 5), 1);
   EXPECT_TRUE(o.positions() == nullptr);
   EXPECT_EQ(o.computeApproximateSV(), 1);
+  double v = 0.0;
+  EXPECT_EQ(o.SVGetSatSpeed(7.3e8, 5e-3, &v), 1);
   EXPECT_EQ(o.SVGetSatSpeed(7.3e8, 5e-3), -1.0);
   EXPECT_TRUE(std::isnan(o.SVGetLat(7.3e8, 5e-3)));
   EXPECT_EQ(o.SVGetLatLon(7.3e8, 5e-3, &lat, &lon), 1);
@@ -250,6 +267,15 @@ TEST(GeneralSAROrbit, TooFewVectorsOrNoneGiveTheirCodes) {
   o.positions()[7] = NAN;
   EXPECT_EQ(o.computeApproximateSV(), 1);
   EXPECT_EQ(o.SVGetPos(7.3e8, p), 1);
+  // Vectors of a scene from the real orbit file.
+  const double start = truth::Sec85(2008, 3, 2, 10);
+  ASSERT_EQ(o.GetStateVectorsENVI(kVor.c_str(), start, 100.0), 0);
+  // Outside the file's validity (the old vectors are gone), a missing file,
+  // a duration that is not a number.
+  EXPECT_EQ(o.GetStateVectorsENVI(kVor.c_str(), start + 864000.0, 100.0), 13);
+  EXPECT_EQ(o.SVGetPos(start, p), 1);
+  EXPECT_EQ(o.GetStateVectorsENVI("/nonexistent/orbit", start, 100.0), 9);
+  EXPECT_EQ(o.GetStateVectorsENVI(kVor.c_str(), start, NAN), 1);
 }
 
 class OrbitHeaders : public ScratchTest {};
@@ -282,17 +308,300 @@ TEST_F(OrbitHeaders, ReadWriteAndCloneKeepTheOrbit) {
   EXPECT_TRUE(back.positions() == nullptr);
 }
 
-TEST(GeneralSAROrbit, VectorsOfASceneFromTheOrbitFile) {
-  const double start = truth::Sec85(2008, 3, 2, 10);
-  GeneralSAROrbit o;
-  ASSERT_EQ(o.GetStateVectorsENVI(kVor.c_str(), start, 100.0), 0);
-  double p[3];
-  // Outside the file's validity (the old vectors are gone), a missing file,
-  // a duration that is not a number.
-  EXPECT_EQ(o.GetStateVectorsENVI(kVor.c_str(), start + 864000.0, 100.0), 13);
-  EXPECT_EQ(o.SVGetPos(start, p), 1);
-  EXPECT_EQ(o.GetStateVectorsENVI("/nonexistent/orbit", start, 100.0), 9);
-  EXPECT_EQ(o.GetStateVectorsENVI(kVor.c_str(), start, NAN), 1);
+TEST(GroundPoint, SphericalCaseMatchesTheTriangleOrFails) {
+  // A satellite over a spherical Earth, moving north; angles from the
+  // triangle of Earth centre, satellite and ground point.
+  const double re = 6371000.0, rs = 7150000.0;
+  const double lambda = 0.0562356;
+  for (double range : {830000.0, 900000.0, 1000000.0}) {
+    gr_pt_record rec{};
+    // Five positions 5 s apart on a circle in the x-z plane (no Earth
+    // rotation is applied to an orbit given Earth-fixed).
+    const double w = 7450.0 / rs;
+    for (int i = 0; i < 5; ++i) {
+      const double u = 0.2 + w * 5.0 * i;
+      rec.positions[3 * i] = rs * std::cos(u);
+      rec.positions[3 * i + 1] = 0.0;
+      rec.positions[3 * i + 2] = rs * std::sin(u);
+    }
+    rec.tw = 1000.0;
+    rec.dt = 5.0;
+    rec.t = 1010.0;
+    rec.tau = range / kHalfSpeedOfLight;
+    rec.lambda = lambda;
+    rec.lookSign = 1.0;
+    ASSERT_EQ(gr_pt_lat_lon(&rec, re, re), 0);
+    const double look = std::acos((rs * rs + range * range - re * re) / (2.0 * rs * range));
+    const double inc = std::acos((rs * rs - re * re - range * range) / (2.0 * re * range));
+    EXPECT_NEAR(rec.look, look * kRadToDeg, 1e-4) << range;
+    EXPECT_NEAR(rec.incidence, inc * kRadToDeg, 1e-4) << range;
+    // On the sphere, at the range.
+    const double* g = rec.ground;
+    EXPECT_NEAR(std::sqrt(Dot(g, g)), re, 1e-3);
+    // Right of a northbound track at longitude 0 is east (y > 0).
+    EXPECT_GT(g[1], 0.0);
+    // Speeds and Doppler rate of a circular orbit over a sphere at zero
+    // Doppler: with gamma the Earth-central angle between satellite and
+    // ground point, R R'' = V^2 - w^2 P.(P - G) = w^2 rs re cos(gamma).
+    const double v = w * rs;
+    const double cosGamma = (rs * rs + re * re - range * range) / (2.0 * rs * re);
+    EXPECT_NEAR(rec.groundSpeed, v * re / rs, 1e-6);
+    EXPECT_NEAR(rec.effectiveSpeed, v * re * cosGamma / rs, 1e-3);
+    EXPECT_NEAR(rec.dopplerRate, -2.0 / lambda * w * w * rs * re * cosGamma / range, 1e-3);
+  }
+  // Without velocity there is no Doppler plane.
+  const double P[3] = {6494931.106, 578715.148, -2977719.455}, still[3] = {0.0, 0.0, 0.0};
+  double G[3];
+  EXPECT_EQ(gr_pt(P, still, 5.9e-3, 0.0, 0.0562, 0.0, 1, kWgs84A, kWgs84B, G), 1);
+}
+
+TEST(Geodetic, EllipsoidPointsBothWaysAndPoles) {
+  for (double lat = -90.0; lat <= 90.0; lat += 7.5) {
+    for (double lon : {-179.9, -45.0, 0.0, 12.5, 180.0}) {
+      const double llh[3] = {lat / kRadToDeg, lon / kRadToDeg, 0.0};
+      truth::Vec3 g;
+      double back[2];
+      geo2cart(g.data(), llh);
+      EXPECT_LT(truth::Distance(g, truth::EarthFixed(lat, lon)), 1e-6) << lat << " " << lon;
+      xyz2geo(g.data(), back, kWgs84A, kWgs84B);
+      EXPECT_NEAR(back[0] * kRadToDeg, lat, 1e-9) << lat << " " << lon;
+      if (std::fabs(lat) < 90.0) {
+        EXPECT_NEAR(std::remainder(back[1] * kRadToDeg - lon, 360.0), 0.0, 1e-9);
+      }
+    }
+  }
+  double out[2];
+  const double north[3] = {0.0, 0.0, kWgs84B}, south[3] = {0.0, 0.0, -kWgs84B};
+  xyz2geo(north, out, kWgs84A, kWgs84B);
+  EXPECT_EQ(out[0], kPi / 2.0);
+  xyz2geo(south, out, kWgs84A, kWgs84B);
+  EXPECT_EQ(out[0], -kPi / 2.0);
+}
+
+TEST(PolyFit, RecoversAPolynomialAndItsResidualOrFails) {
+  // y = 2 - 3x + 0.5x^2 + 0.25x^3 at ten points.
+  double x[10], y[10];
+  for (int i = 0; i < 10; ++i) {
+    x[i] = -2.0 + 0.7 * i;
+    y[i] = 2.0 - 3.0 * x[i] + 0.5 * x[i] * x[i] + 0.25 * x[i] * x[i] * x[i];
+  }
+  const double want[4] = {2.0, -3.0, 0.5, 0.25};
+  double c[4];
+  ASSERT_EQ(dpolfit(x, y, 10, c, 3), 0);
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(c[k], want[k], 1e-12) << k;
+  // A line through (0,0), (1,1), (2,0): y = 1/3, residual 2/3.
+  const double lx[3] = {0, 1, 2}, ly[3] = {0, 1, 0};
+  double sse = -1.0;
+  ASSERT_EQ(gen_polfit(2, lx, ly, 3, c, &sse), 0);
+  EXPECT_NEAR(c[0], 1.0 / 3.0, 1e-14);
+  EXPECT_NEAR(c[1], 0.0, 1e-14);
+  EXPECT_NEAR(sse, 2.0 / 3.0, 1e-14);
+  // Too few or coincident points.
+  const double same[3] = {1, 1, 1};
+  for (int degree : {3, 1, -1}) EXPECT_EQ(dpolfit(same, ly, 3, c, degree), 1) << degree;
+  EXPECT_EQ(polfit(same, ly, 0, c, 0), 1);
+}
+
+TEST(OrbitFit, CoefficientLayouts) {
+  // Axis a: y = (a + 1) + (a - 1) t + 0.01 a t^2, sampled at t = 10 + 2 i.
+  const int m = 6;
+  double pos[3 * m], vel[3 * m];
+  for (int i = 0; i < m; ++i) {
+    const double t = 10.0 + 2.0 * i;
+    for (int a = 0; a < 3; ++a) {
+      pos[3 * i + a] = (a + 1) + (a - 1) * t + 0.01 * a * t * t;
+      vel[3 * i + a] = (a - 1) + 0.02 * a * t;
+    }
+  }
+  double cpos[9], cvel[9], ssePos[3], sseVel[3];
+  ASSERT_EQ(orbffit(pos, vel, 10.0, 2.0, m, cpos, cvel, 3, ssePos, sseVel), 0);
+  for (int a = 0; a < 3; ++a) {
+    EXPECT_NEAR(cpos[a], a + 1, 1e-9);
+    EXPECT_NEAR(cpos[3 + a], a - 1, 1e-10);
+    EXPECT_NEAR(cpos[6 + a], 0.01 * a, 1e-12);
+    EXPECT_NEAR(cvel[a], a - 1, 1e-10);
+    EXPECT_NEAR(cvel[3 + a], 0.02 * a, 1e-12);
+    EXPECT_LT(ssePos[a], 1e-16);
+    EXPECT_LT(sseVel[a], 1e-16);
+  }
+  // Velocities are optional.
+  ASSERT_EQ(orbffit(pos, nullptr, 10.0, 2.0, m, cpos, nullptr, 3, nullptr, nullptr), 0);
+  EXPECT_EQ(orbffit(pos, nullptr, 10.0, 2.0, m, cpos, nullptr, 7, nullptr, nullptr), 1);
+}
+
+TEST(Rtbis, RootEitherWayRoundOrAFailureCode) {
+  double (*const cosine)(double) = [](double x) { return std::cos(x); };
+  double root = -1.0;
+  EXPECT_EQ(rtbis([](double x) { return 1.0 + x * x; }, -1.0, 1.0, 1e-6, &root), 1);
+  EXPECT_EQ(root, -1.0);
+  for (double a : {0.0, 3.0}) {
+    ASSERT_EQ(rtbis(cosine, a, 3.0 - a, 1e-10, &root), 0);
+    EXPECT_NEAR(root, M_PI / 2.0, 1e-10);
+  }
+  // An accuracy that halving never reaches.
+  EXPECT_EQ(rtbis(cosine, 0.0, 3.0, 0.0, &root), 1);
+}
+
+// One polynomial through all vectors: within a millimetre up to 11 vectors
+// 5 s apart (beyond that rounding grows: 2 mm with 13, 0.15 m with 31).
+TEST(StateVectors, ClosedFormOrbitWithinAMillimetre) {
+  CircularOrbit orbit;
+  const struct {
+    int n;
+    double dt;
+  } grids[] = {{5, 5.0}, {11, 5.0}, {5, 10.0}};
+  for (const auto& g : grids) {
+    for (double start : {orbit.tNode - 300.0, orbit.tNode + 1500.0}) {
+      SAROrbitStateVectors_Obj sv;
+      Sample(orbit, start, g.dt, g.n, &sv);
+      double p[3], v[3];
+      EXPECT_EQ(sv.SVGetPos(start, p), 1);  // not fitted yet
+      ASSERT_EQ(sv.SVPolyCompute(), 0);
+      const double span = (g.n - 1) * g.dt;
+      double worstP = 0.0, worstV = 0.0;
+      for (double s = 0.0; s <= span; s += span / 97.0) {
+        ASSERT_EQ(sv.SVGetPos(start + s, p), 0);
+        ASSERT_EQ(sv.SVGetVel(start + s, v), 0);
+        Track(orbit, start + s, p, v, &worstP, &worstV);
+      }
+      EXPECT_LT(worstP, 1e-3) << g.n << " vectors " << g.dt << " s apart";
+      EXPECT_LT(worstV, 1e-3) << g.n << " vectors " << g.dt << " s apart";
+    }
+  }
+}
+
+// The ground point lies at the slant range, at zero Doppler, on the side of
+// the look sign; the reach is half a spacing beyond the first five vectors.
+TEST(StateVectors, GroundPointOfTheFirstFiveVectors) {
+  CircularOrbit orbit;
+  const double t0 = orbit.tNode + 800.0, dt = 5.0;
+  SAROrbitStateVectors_Obj sv;
+  Sample(orbit, t0, dt, 9, &sv);
+  const double tau = 850000.0 / kHalfSpeedOfLight;
+  const double lambda = 0.05623564240544047;
+  double lat = 0, lon = 0;
+  for (int sign : {1, -1}) {
+    sv.setLookSign(sign);
+    for (double t : {t0 - 0.5 * dt, t0 + 7.3, t0 + 4.5 * dt}) {
+      ASSERT_EQ(sv.SVGetLatLon(t, tau, lambda, &lat, &lon), 0);
+      const truth::Vec3 g = truth::EarthFixed(lat, lon);
+      double p[3], v[3];
+      orbit.at(t, p, v);
+      const double d[3] = {p[0] - g[0], p[1] - g[1], p[2] - g[2]};
+      const double r = std::sqrt(Dot(d, d));
+      EXPECT_NEAR(r, 850000.0, 1e-3);
+      EXPECT_LT(std::fabs(Dot(v, d) / r), 1e-5);  // m/s
+      // Left of the track is along P x V.
+      const double left[3] = {p[1] * v[2] - p[2] * v[1], p[2] * v[0] - p[0] * v[2],
+                              p[0] * v[1] - p[1] * v[0]};
+      EXPECT_LT(-Dot(d, left) * sign, 0.0) << sign;
+      double inc = 0, look = 0;
+      ASSERT_EQ(sv.SVGetAngles(t, tau, lambda, &inc, &look), 0);
+      EXPECT_GT(inc, look);
+    }
+  }
+  EXPECT_EQ(sv.SVGetLatLon(t0 - 0.51 * dt, tau, lambda, &lat, &lon), -1);
+  EXPECT_EQ(sv.SVGetLatLon(t0 + 4.51 * dt, tau, lambda, &lat, &lon), -1);
+  SAROrbitStateVectors_Obj few;
+  Sample(orbit, t0, dt, 4, &few);
+  EXPECT_EQ(few.SVGetLatLon(t0, tau, lambda, &lat, &lon), 1);
+}
+
+// Headers and clones keep the vectors exactly, also more than one polynomial
+// can follow (refused by the fit with a code) up to the largest count.
+TEST_F(OrbitHeaders, HeadersAndClonesKeepTheVectors) {
+  const CircularOrbit orbit;
+  const double t0 = orbit.tNode + 200.123456, dt = 5.0;
+  for (int n : {7, kMaxFitStateVectors + 1, kMaxStateVectors}) {
+    SCOPED_TRACE(n);
+    SAROrbitStateVectors_Obj written;
+    Sample(orbit, t0, dt, n, &written);
+    written.setLookSign(-1);
+    // The longest is built in memory only: its header would be large.
+    SAROrbitStateVectors_Obj read;
+    SAROrbitStateVectors_Obj* sv = &written;
+    if (n < kMaxStateVectors) {
+      const std::string file = path("sv" + std::to_string(n) + ".xml");
+      ASSERT_EQ(written.writehdr(file.c_str()), 0);
+      const std::string text = Slurp(file);
+      for (const char* name : {"StateVectorData", "pSV_m", "vSV_mOs", "t0SV_s", "dtSV_s", "nSV_n"})
+        EXPECT_NE(text.find(name), std::string::npos) << name;
+      ASSERT_EQ(read.readhdr(file.c_str()), 0);
+      EXPECT_FALSE(read.isFitted());  // reading does not fit
+      EXPECT_EQ(read.t0(), t0);
+      EXPECT_EQ(read.dt(), dt);
+      read.setLookSign(-1);
+      sv = &read;
+    }
+    ASSERT_EQ(sv->n(), n);
+    const size_t bytes = 3 * static_cast<size_t>(n) * sizeof(double);
+    EXPECT_EQ(std::memcmp(sv->positions(), written.positions(), bytes), 0);
+    EXPECT_EQ(std::memcmp(sv->velocities(), written.velocities(), bytes), 0);
+    SAROrbitStateVectors_Obj copy;
+    ASSERT_EQ(sv->clone(&copy), 0);
+    if (sv == &read) read.SVDestroy();
+    ASSERT_EQ(copy.n(), n);
+    EXPECT_EQ(copy.lookSign(), -1);
+    EXPECT_EQ(std::memcmp(copy.velocities(), written.velocities(), bytes), 0);
+    double p[3];
+    if (n > kMaxFitStateVectors) {
+      EXPECT_FALSE(copy.isFitted());
+      EXPECT_EQ(copy.SVPolyCompute(), 1);
+      EXPECT_EQ(copy.SVGetPos(t0, p), 1);
+      continue;
+    }
+    ASSERT_EQ(copy.SVGetPos(t0 + 30.0, p), 0);
+    EXPECT_NEAR(p[0], written.positions()[18], 1e-3);
+  }
+}
+
+// Legacy keys read as they stand; incomplete sections and counts that no
+// allocation should follow are refused.
+TEST_F(OrbitHeaders, LegacyAndInvalidHeaders) {
+  const std::string head = "[StateVectorData]\nTimeFirst = 730000000.5\nTimeDelta = 10\n";
+  const struct {
+    std::string text;
+    int code;
+  } cases[] = {
+      {head + "nStateVectors = 2\npos = {1 2 3 4 5 6}\nvel = {-1 -2 -3 -4 -5 -6}\n", 0},
+      {"[StateVectorData]\nTimeFirst = 1\nnStateVectors = 1\npos = {1 2 3}\nvel = {1 2 3}\n", 4},
+      {head + "nStateVectors = 2\npos = {1 2 3}\nvel = {1 2 3 4 5 6}\n", 4},
+      {head + "nStateVectors = 1\npos = {1 2 3}\n", 4},
+      {head + "nStateVectors = 2000000000\n", 1},
+      {head + "nStateVectors = -3\n", 1},
+      {"no section at all\n", 4},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    // A file of its own each: headers are cached by name.
+    const std::string file = path("sv" + std::to_string(i++) + ".hdr");
+    spit(file, c.text);
+    SAROrbitStateVectors_Obj sv;
+    EXPECT_EQ(sv.readhdr(file.c_str()), c.code) << c.text;
+    if (c.code != 0) {
+      EXPECT_TRUE(sv.positions() == nullptr) << c.text;
+      continue;
+    }
+    EXPECT_EQ(sv.t0(), 730000000.5);
+    EXPECT_EQ(sv.dt(), 10.0);
+    ASSERT_EQ(sv.n(), 2);
+    EXPECT_EQ(sv.positions()[5], 6.0);
+    EXPECT_EQ(sv.velocities()[4], -5.0);
+  }
+  // An XML section with a huge count.
+  SAROrbitStateVectors_Obj sv;
+  Sample(CircularOrbit(), 0.0, 1.0, 1, &sv);
+  const std::string xml = path("huge.xml");
+  ASSERT_EQ(sv.writehdr(xml.c_str()), 0);
+  std::string text = Slurp(xml);
+  const size_t at = text.find("<nSV_n>1<");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 9, "<nSV_n>999999999<");
+  spit(xml, text);
+  SAROrbitStateVectors_Obj back;
+  EXPECT_NE(back.readhdr(xml.c_str()), 0);
+  EXPECT_TRUE(back.positions() == nullptr);
+  EXPECT_EQ(back.SVCreate(0.0, 1.0, -1), 1);
 }
 
 }  // namespace

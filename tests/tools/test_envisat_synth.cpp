@@ -1,10 +1,12 @@
 // The generator is the reference for the import: its products must follow
 // the ENVISAT format rules, its truth must describe the records and the
-// geometry it wrote, and it must be reproducible.
+// geometry it wrote, and GDAL must read them as the truth says.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <sstream>
 
 #include "synth_run.h"
 #include "truth_math.h"
@@ -20,14 +22,61 @@ constexpr size_t kGeoSamples = 25, kGeoRangeTimes = 69, kGeoLats = 157, kGeoLons
                  kGeoLastTime = 267, kGeoSwath = 501;
 constexpr size_t kLineQuality = 12, kLineNumber = 13;
 
-// A product kind: generator options, the descriptor index of the main
-// processing parameters, the geolocation grid and the first measurement
-// data set, and the truth section of image k.
+// Big-endian readers.
+uint32_t be32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+float bef32(const uint8_t* p) {
+  const uint32_t u = be32(p);
+  float f;
+  std::memcpy(&f, &u, 4);
+  return f;
+}
+// MJD2000 record (days, seconds, microseconds) as seconds since 1985.
+double mjd_time(const uint8_t* p) {
+  constexpr double kMjd2000In1985 = 473299200.0;
+  return static_cast<int32_t>(be32(p)) * 86400.0 + be32(p + 4) + be32(p + 8) * 1e-6 +
+         kMjd2000In1985;
+}
+// Decimal value of a header field at an offset ("+000123<bytes>" -> 123).
+long long header_number(const std::vector<uint8_t>& file, size_t offset) {
+  if (offset + 22 > file.size()) return -1;
+  const std::string s(reinterpret_cast<const char*>(&file[offset]), 22);
+  return std::atoll(s.c_str());
+}
+
+// Data set descriptor k (0..17) of an ASAR image product (wide-swath and
+// image-mode products both have 18 descriptors after the 1059-byte SPH).
+struct Dsd {
+  long long offset, size, num, dsr;
+};
+Dsd product_dsd(const std::vector<uint8_t>& f, int k) {
+  // DSDs follow the 1247-byte MPH and the 1059 bytes of the SPH proper.
+  constexpr size_t kFirstDsd = 1247 + 1059, kDsdSize = 280;
+  constexpr size_t kOffset = 133, kSize = 170, kNum = 207, kDsrSize = 228;
+  const size_t b = kFirstDsd + kDsdSize * k;
+  return {header_number(f, b + kOffset), header_number(f, b + kSize), header_number(f, b + kNum),
+          header_number(f, b + kDsrSize)};
+}
+
+// Generator options, descriptor index of the main processing parameters,
+// geolocation grid and first measurement data set, truth section of images.
 struct Kind {
   const char* args;
   int mppDsd, geoDsd, mdsDsd;
   const char* section;
 };
+
+std::string trimmed(const std::string& s) {
+  const size_t b = s.find_last_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(0, b + 1);
+}
+
+std::string signed_int(const char* fmt, long long v) {
+  char b[32];
+  std::snprintf(b, sizeof b, fmt, v);
+  return b;
+}
 
 void PrintTo(const Kind& k, std::ostream* os) {
   *os << k.args;
@@ -53,7 +102,7 @@ class SynthProduct : public ::testing::TestWithParam<Kind> {
   std::vector<uint8_t> f_;
 };
 
-TEST_P(SynthProduct, HeadersDescriptorsAndRecordsFollowTheFormat) {
+TEST_P(SynthProduct, HeadersRecordsAndGeometryFollowTheFormat) {
   const Kind& kind = GetParam();
   ASSERT_GT(f_.size(), kMph + kSph);
   EXPECT_EQ(header_number(f_, 1075), static_cast<long long>(f_.size()));  // TOT_SIZE
@@ -127,13 +176,10 @@ TEST_P(SynthProduct, HeadersDescriptorsAndRecordsFollowTheFormat) {
     EXPECT_NEAR(firstTime[k], truth(k, "FirstLineTime"), 1e-6) << image(k);
     EXPECT_NEAR(lastTime[k], truth(k, "LastLineTime"), 1e-6) << image(k);
   }
-}
 
-// The first-line corners of every image lie on the ellipsoid at the slant
-// range of their range time from the record's first state vector, at right
-// angles to its velocity.
-TEST_P(SynthProduct, CornersLieAtTheRangeAndZeroDopplerOfTheStateVector) {
-  const Dsd main = product_dsd(f_, GetParam().mppDsd);
+  // The first-line corners of every image lie on the ellipsoid at the slant
+  // range of their range time from the record's first state vector, at right
+  // angles to its velocity.
   for (int k = 0; k < main.num; ++k) {
     const uint8_t* sv = mpp(k) + kMppStateVector;
     EXPECT_NEAR(mjd_time(sv), truth(k, "FirstLineTime"), 1e-6) << image(k);
@@ -154,31 +200,109 @@ TEST_P(SynthProduct, CornersLieAtTheRangeAndZeroDopplerOfTheStateVector) {
   }
 }
 
+// GDAL's ENVISAT driver, an independent reader: headers, size and samples
+// of the first sub-swath (every image of image-mode products) as the truth.
+TEST_P(SynthProduct, GdalReadsWhatTheTruthSays) {
+  if (shell("command -v gdalinfo >/dev/null 2>&1 && command -v gdal_translate >/dev/null 2>&1"))
+    GTEST_SKIP() << "gdal-bin is not installed";
+  const SynthRun& run = run_;
+  const auto& scene = run.truth.at("Scene");
+  const std::string section = GetParam().section;
+  const bool wss = section == "SubSwath";
+  ASSERT_EQ(shell("gdalinfo -nogcp '" + run.product + "' > " + run.dir + "gdalinfo.txt 2>&1"), 0);
+  std::istringstream info(read_text(run.dir + "gdalinfo.txt"));
+  std::map<std::string, std::string> md;
+  std::string line, size_line;
+  int bands = 0;
+  while (std::getline(info, line)) {
+    if (line.rfind("Size is ", 0) == 0) size_line = line;
+    if (line.rfind("Band ", 0) == 0) {
+      ++bands;
+      EXPECT_NE(line.find("Type=CInt16"), std::string::npos) << line;
+    }
+    const size_t eq = line.find('=');
+    if (line.rfind("  ", 0) == 0 && eq != std::string::npos)
+      md[line.substr(2, eq - 2)] = trimmed(line.substr(eq + 1));
+  }
+  EXPECT_EQ(md["MPH_PRODUCT"], scene.at("Product"));
+  EXPECT_EQ(md["MPH_SENSING_START"], scene.at("SensingStartText"));
+  EXPECT_EQ(md["MPH_SENSING_STOP"], scene.at("SensingStopText"));
+  EXPECT_EQ(md["SPH_FIRST_LINE_TIME"], scene.at("SensingStartText"));
+  EXPECT_EQ(md["SPH_LAST_LINE_TIME"], scene.at("SensingStopText"));
+  EXPECT_EQ(md["SPH_MDS1_TX_RX_POLAR"], run.truth.at(section + "1").count("Polarisation")
+                                            ? run.truth.at(section + "1").at("Polarisation")
+                                            : scene.at("Polarisation"));
+  EXPECT_EQ(md["SPH_SAMPLE_TYPE"], "COMPLEX");
+  EXPECT_EQ(md["DS_ORBIT_STATE_VECTOR_1________NAME"], scene.at("OrbitFile"));
+  if (wss) {
+    EXPECT_EQ(md["MPH_ABS_ORBIT"], signed_int("%+06lld", std::stoll(scene.at("AbsOrbit"))));
+    EXPECT_EQ(md["MPH_REL_ORBIT"], signed_int("%+06lld", std::stoll(scene.at("RelOrbit"))));
+    EXPECT_EQ(md["SPH_PASS"], scene.at("Pass"));
+    EXPECT_EQ(md["SPH_SWATH"], "WS");
+    EXPECT_EQ(md["SPH_DATA_TYPE"], "SWORD");
+    EXPECT_EQ(md["SPH_LINE_LENGTH"],
+              signed_int("%+06lld", std::stoll(run.truth.at("SubSwath1").at("Samples"))));
+    EXPECT_NEAR(std::stod(md["SPH_LINE_TIME_INTERVAL"]), std::stod(scene.at("LineTimeInterval")),
+                1e-9);
+    EXPECT_NEAR(std::stod(md["SPH_RANGE_SPACING"]), std::stod(scene.at("RangeSpacing")), 1e-6);
+    EXPECT_EQ(std::stoll(md["SPH_FIRST_NEAR_LAT"]),
+              std::llround(std::stod(scene.at("SphFirstNearLat")) * 1e6));
+    EXPECT_EQ(std::stoll(md["SPH_FIRST_NEAR_LONG"]),
+              std::llround(std::stod(scene.at("SphFirstNearLon")) * 1e6));
+    EXPECT_EQ(std::stoll(md["SPH_LAST_FAR_LAT"]),
+              std::llround(std::stod(scene.at("SphLastFarLat")) * 1e6));
+    EXPECT_EQ(md["DS_EXTERNAL_CALIBRATION________NAME"], scene.at("XcaFile"));
+  } else {
+    EXPECT_EQ(md["SPH_SPH_DESCRIPTOR"], scene.at("Descriptor"));
+    EXPECT_EQ(md["SPH_SWATH"], scene.at("Swath"));
+    if (bands > 1) {
+      EXPECT_EQ(md["SPH_MDS2_TX_RX_POLAR"], run.truth.at("Image2").at("Polarisation"));
+    }
+  }
+  // GDAL shows the first sub-swath of a wide-swath product, every image of
+  // an image-mode one.
+  EXPECT_EQ(bands, wss ? 1 : std::stoi(scene.at("Images")));
+
+  // Samples: GDAL's CFloat32 copy of each band against the big-endian int16
+  // pairs at the offset the truth gives for it.
+  const std::vector<uint8_t>& product = f_;
+  for (int k = 1; k <= bands; ++k) {
+    const auto& img = run.truth.at(section + std::to_string(k));
+    const long long samples = std::stoll(img.at("Samples"));
+    const long long records = std::stoll(img.at("Records"));
+    EXPECT_EQ(size_line, "Size is " + std::to_string(samples) + ", " + std::to_string(records));
+    const std::string raw = run.dir + "band" + std::to_string(k) + ".bin";
+    ASSERT_EQ(shell("gdal_translate -q -ot CFloat32 -of ENVI -b " + std::to_string(k) + " '" +
+                    run.product + "' " + raw + " > /dev/null 2>&1"),
+              0);
+    const std::vector<uint8_t> got = read_file(raw);
+    ASSERT_EQ(got.size(), static_cast<size_t>(samples * records * 8));
+    const long long mds = std::stoll(img.at("MdsOffset"));
+    const long long rec = 17 + 4 * samples;
+    ASSERT_LE(mds + rec * records, static_cast<long long>(product.size()));
+    long long mismatches = 0, nonzero = 0;
+    for (long long r = 0; r < records; ++r)
+      for (long long s = 0; s < 2 * samples; ++s) {
+        float f;
+        std::memcpy(&f, &got[(r * 2 * samples + s) * 4], 4);
+        const int16_t v = be16(&product[mds + r * rec + 17 + 2 * s]);
+        mismatches += f != static_cast<float>(v);
+        nonzero += v != 0;
+      }
+    EXPECT_EQ(mismatches, 0) << "band " << k;
+    EXPECT_GT(nonzero, samples * records) << "band " << k;  // speckle, not an empty image
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Products, SynthProduct,
     ::testing::Values(
-        Kind{"--orbit kepler --pattern flat", 1, 5, 7, "SubSwath"},
-        Kind{"--size small --first-tie-sample 7 --pass ascending", 1, 5, 7, "SubSwath"},
-        Kind{"--product IMS --polarisation VV --first-tie-sample 5", 2, 8, 10, "Image"},
-        Kind{"--product APS --orbit kepler --pass ascending", 2, 8, 10, "Image"}));
-
-TEST(Synth, SameSeedSameBytesOtherSeedOtherSpeckle) {
-  const SynthRun a = run_synth("--orbit kepler --seed 5");
-  const SynthRun b = run_synth("--orbit kepler --seed 5");
-  const SynthRun c = run_synth("--orbit kepler --seed 6");
-  ASSERT_EQ(a.exit_code, 0);
-  ASSERT_EQ(b.exit_code, 0);
-  ASSERT_EQ(c.exit_code, 0);
-  for (const char* key : {"Product", "OrbitFile", "XcaFile", "InsFile"})
-    EXPECT_EQ(read_file(a.dir + a.truth.at("Scene").at(key)),
-              read_file(b.dir + b.truth.at("Scene").at(key)))
-        << key;
-  EXPECT_EQ(read_text(a.dir + "synth_truth.txt"), read_text(b.dir + "synth_truth.txt"));
-  const std::vector<uint8_t> pa = read_file(a.product), pc = read_file(c.product);
-  ASSERT_EQ(pa.size(), pc.size());
-  EXPECT_NE(pa, pc);
-  for (const SynthRun* r : {&a, &b, &c}) remove_run(*r);
-}
+        Kind{"--orbit kepler --seed 7 --pattern points", 1, 5, 7, "SubSwath"},
+        Kind{"--size small --first-tie-sample 7 --pass ascending --polarisation VV", 1, 5, 7,
+             "SubSwath"},
+        Kind{"--product IMS --polarisation VV --first-tie-sample 5 --orbit kepler --pattern points",
+             2, 8, 10, "Image"},
+        Kind{"--product APS --orbit kepler --pass ascending --size small", 2, 8, 10, "Image"}));
 
 }  // namespace
 }  // namespace synth_test

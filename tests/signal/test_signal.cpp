@@ -1,9 +1,13 @@
-// The FFT wrappers against a direct DFT computed in double precision.
+// The FFT wrappers against a direct DFT computed in double precision;
+// transform lengths, spectrum rotation, polynomial evaluation and
+// interpolation kernels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,7 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "signal/fft_lengths.h"
 #include "signal/fft_wrappers.h"
+#include "signal/glsf.h"
+#include "signal/polval.h"
 
 namespace {
 
@@ -23,26 +30,19 @@ constexpr double kPi = 3.14159265358979323846;
 // Relative L2 error allowed between a single-precision FFT and the DFT.
 constexpr double kTol = 1e-5;
 
-// Direct DFT with direction codes as the wrappers': 1 forward (exponent
-// -2 pi i jk/n), -1 backward divided by n, -2 backward.
+// Direct DFT with direction codes as the wrappers' FftDirection: 1 forward
+// (exponent -2 pi i jk/n), -1 backward divided by n, -2 backward, 0 none.
 std::vector<cd> Dft(const std::vector<cd>& x, int dir) {
   const size_t n = x.size();
-  const double sign = dir == 1 ? -1.0 : 1.0;
   std::vector<cd> w(n), out(n);
-  for (size_t m = 0; m < n; ++m) w[m] = std::polar(1.0, sign * 2.0 * kPi * m / n);
+  for (size_t m = 0; m < n; ++m) w[m] = std::polar(1.0, (dir == 1 ? -2.0 : 2.0) * kPi * m / n);
   for (size_t k = 0; k < n; ++k) {
-    double re = 0.0, im = 0.0;
-    for (size_t j = 0, m = 0; j < n; ++j, m = (m + k < n) ? m + k : m + k - n) {
-      re += x[j].real() * w[m].real() - x[j].imag() * w[m].imag();
-      im += x[j].real() * w[m].imag() + x[j].imag() * w[m].real();
-    }
-    out[k] = dir == -1 ? cd(re, im) / static_cast<double>(n) : cd(re, im);
+    for (size_t j = 0; j < n; ++j) out[k] += x[j] * w[j * k % n];
+    if (dir == -1) out[k] /= static_cast<double>(n);
   }
   return out;
 }
 
-// The wrappers' direction from a code of the tables: 1 forward, -1 backward
-// divided by n, -2 backward, 0 none; other codes are invalid directions.
 FftDirection Dir(int code) {
   return static_cast<FftDirection>(code);
 }
@@ -67,11 +67,6 @@ double RelError(const Matrix& got, const std::vector<cd>& want) {
 struct Geometry {
   int rowStride, rowLen, rows, colLen, rowDir, colDir;
 };
-
-bool Inside(const Geometry& g, size_t i) {
-  return static_cast<int>(i % g.rowStride) < g.rowLen &&
-         static_cast<int>(i / g.rowStride) < g.colLen;
-}
 
 // Row DFTs, then column DFTs, over the first rowLen elements of the first
 // colLen rows.
@@ -108,7 +103,9 @@ void CheckPlan(const Geometry& g) {
     ASSERT_EQ(pfft_c(&plan, work.data(), inPlace ? work.data() : out.data()), 0);
     std::vector<cd> want = reference;
     for (size_t i = 0; i < want.size() && !inPlace; ++i)
-      if (!Inside(g, i)) want[i] = cd(sentinel);
+      if (static_cast<int>(i % g.rowStride) >= g.rowLen ||
+          static_cast<int>(i / g.rowStride) >= g.colLen)
+        want[i] = cd(sentinel);
     EXPECT_LT(RelError(inPlace ? work : out, want), kTol) << "in place " << inPlace;
     if (!inPlace) {
       EXPECT_EQ(work, in) << "input changed";
@@ -158,14 +155,15 @@ TEST(FftWrappers, ArraysThatDoNotFitThePlan) {
   EXPECT_EQ(pfft_c(&moved, in.data(), got.data()), 1);
 }
 
+// One plan through all cases: a failed planning leaves it empty.
 TEST(FftWrappers, PlanningCodes) {
   // rowStride, rowLen, rows, colLen, rowDir, colDir, code
-  const int cases[][7] = {{0, 0, 4, 4, 1, 0, 1}, {8, 8, 0, 0, 1, 0, 1},  {8, 9, 4, 4, 1, 0, 2},
-                          {8, 8, 4, 5, 1, 0, 3}, {8, 0, 4, 4, 1, 0, 4},  {8, 8, 4, 4, 2, 0, 4},
-                          {8, 8, 4, 0, 0, 1, 5}, {8, 8, 4, 4, 0, -3, 5}, {8, 8, 4, 4, -2, -1, 0},
+  const int cases[][7] = {{8, 8, 4, 4, -2, -1, 0}, {0, 0, 4, 4, 1, 0, 1}, {8, 8, 0, 0, 1, 0, 1},
+                          {8, 9, 4, 4, 1, 0, 2},   {8, 8, 4, 5, 1, 0, 3}, {8, 0, 4, 4, 1, 0, 4},
+                          {8, 8, 4, 4, 2, 0, 4},   {8, 8, 4, 0, 0, 1, 5}, {8, 8, 4, 4, 0, -3, 5},
                           {1, 1, 1, 1, 1, 1, 0}};
+  fft_plan_c plan;
   for (const auto& c : cases) {
-    fft_plan_c plan;
     EXPECT_EQ(fft_makep_c(&plan, c[0], c[1], c[2], c[3], Dir(c[4]), Dir(c[5]), 0), c[6])
         << c[0] << c[1];
     EXPECT_EQ(plan.made(), c[6] == 0);
@@ -218,6 +216,92 @@ TEST(FftWrappers, WisdomRoundTrip) {
   EXPECT_EQ(fft_export_wisdom((dir + "/missing/").c_str()), 9);
   std::remove(file.c_str());
   std::remove(dir.c_str());
+}
+
+// Every number 2^a 3^b 5^c up to INT_MAX, ascending, built by enumeration.
+std::vector<int64_t> SmoothNumbers() {
+  std::vector<int64_t> v;
+  for (int64_t a = 1; a <= INT_MAX; a *= 2)
+    for (int64_t b = a; b <= INT_MAX; b *= 3)
+      for (int64_t c = b; c <= INT_MAX; c *= 5) v.push_back(c);
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// The first smooth number on the walk n, n + step, ...; a walk that meets
+// 5625 goes on from 5626.
+int64_t ExpectedLength(const std::vector<int64_t>& smooth, int64_t n, int64_t step) {
+  for (int64_t m : smooth) {
+    if (m < n || (m - n) % step != 0) continue;
+    if (m == 5625) return ExpectedLength(smooth, 5626, step);
+    return m;
+  }
+  return 0;
+}
+
+TEST(Genpow, NextSmoothLengthFromAnEnumeratedTable) {
+  const std::vector<int64_t> smooth = SmoothNumbers();
+  for (int step : {1, 2, 3, 7})
+    for (int n = 1; n <= 7000; ++n)
+      ASSERT_EQ(genpow(n, step), ExpectedLength(smooth, n, step)) << n << " step " << step;
+  EXPECT_EQ(genpow(5625, 1), 5760);
+  EXPECT_EQ(genpow(5621, 4), 6250);
+  EXPECT_EQ(genpow(0, 1), 0);
+  EXPECT_EQ(genpow(-8, 1), 0);
+  EXPECT_EQ(genpow(97, 0), 100);  // a step below 1 counts as 1
+  // The largest length an int holds is found; beyond it there is none.
+  EXPECT_EQ(genpow(static_cast<int>(smooth.back()), 1), smooth.back());
+  EXPECT_EQ(genpow(static_cast<int>(smooth.back()) + 1, 1), 0);
+  EXPECT_EQ(genpow(INT_MAX - 1, INT_MAX), 0);
+}
+
+TEST(SpectrumShift, PositionRuleAndRoundTrip) {
+  for (int n : {1, 2, 5, 6, 7}) {
+    const int rows = 3;
+    std::vector<fcomplex> data(static_cast<size_t>(n) * rows);
+    for (int r = 0; r < rows; ++r)
+      for (int k = 0; k < n; ++k) data[r * n + k] = fcomplex(static_cast<float>(k), r);
+    const std::vector<fcomplex> original = data;
+    fftshift(data.data(), n, rows);
+    for (int r = 0; r < rows; ++r)
+      for (int k = 0; k < n; ++k)
+        ASSERT_EQ(data[r * n + (k + n / 2) % n], original[r * n + k]) << n << " " << k;
+    std::vector<fcomplex> other = original;
+    ifftshift(other.data(), n, rows);
+    if (n % 2 == 0) {
+      EXPECT_EQ(other, data) << "even lengths swap the halves both ways";
+    }
+    ifftshift(data.data(), n, rows);
+    EXPECT_EQ(data, original) << n;
+  }
+}
+
+TEST(Polval, AscendingCoefficients) {
+  const double c[] = {1.5, -2.0, 0.25, 3.0};
+  EXPECT_NEAR(polval(c, 3, -2.5), 1.5 + 5.0 + 0.25 * 6.25 - 3.0 * 15.625, 1e-12);
+  EXPECT_EQ(polval(c, 0, 9.0), 1.5);
+  EXPECT_EQ(polval(c, -1, 9.0), 0.0);
+}
+
+// Taps from an independent double-precision solution of the same system
+// (Gauss-Jordan elimination in Python): exact taps at one shift say more
+// than the interpolation error of a test signal.
+TEST(GlsF, MatchesAnIndependentSolutionOrRefuses) {
+  const float want[] = {-4.2012185e-02f, 5.6719719e-02f,  -6.2593938e-02f, 5.2199413e-02f,
+                        -1.3859406e-02f, -8.9552497e-02f, 7.8122277e-01f,  4.1834570e-01f,
+                        -1.6504089e-01f, 7.6616007e-02f,  -2.6375909e-02f, -2.9929401e-03f,
+                        1.7324163e-02f};
+  float k[13];
+  ASSERT_EQ(glsF(k, 13, 0.3, 0.8, 0.15), 0);
+  for (int i = 0; i < 13; ++i) EXPECT_NEAR(k[i], want[i], 2e-6) << i;
+  // Bad arguments.
+  EXPECT_EQ(glsF(k, 0, 0.0, 0.8, 0.15), 1);
+  EXPECT_EQ(glsF(k, 5000, 0.0, 0.8, 0.15), 1);
+  EXPECT_EQ(glsF(nullptr, 8, 0.0, 0.8, 0.15), 1);
+  EXPECT_EQ(glsF(k, 8, std::nan(""), 0.8, 0.15), 1);
+  EXPECT_EQ(glsF(k, 8, 0.1, 0.0, 0.15), 1);  // no band: singular system
+  ASSERT_EQ(glsF(k, 1, 0.3, 0.8, 0.15), 0);
+  EXPECT_EQ(k[0], 1.0f);
 }
 
 }  // namespace
