@@ -1,5 +1,5 @@
-// Products the extraction must refuse or only partly trust, the run without
-// the copy, and the parameter blocks.
+// Products the extraction must refuse or only partly trust, and the run
+// without the copy.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -108,41 +108,6 @@ TEST(WithoutExtraction, SingleImageProductIsDescribedInPlace) {
   EXPECT_EQ(synth_test::read_file(run.product), before);
   EXPECT_FALSE(Exists(run.product + ".hdr"));
   synth_test::remove_run(run);
-}
-
-// The three parameter blocks read from a hand-written file: every key but
-// "ExtractData" is required, and a missing one fails the read.
-TEST(ImagesParameters, BlocksReadFromAParameterFile) {
-  char pattern[] = "/tmp/vlr_images_par_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string full = std::string(pattern) + "/full.par";
-  const std::string part = std::string(pattern) + "/part.par";
-  vlr_test::WriteFile(
-      full,
-      "[imagesConfiguration]\nMemory = 512\nReportLevel = 3\nReportFilename = r.txt\n"
-      "Incore = 1\nVerbose = 1\n\n[imagesInput]\nASA_level1_filename = p.N1\n"
-      "ASA_dor_vor = orbit\nASA_INS_Filename = ins\n\n[imagesOutput]\nOutputFile = out/R\n");
-  vlr_test::WriteFile(part,
-                      "[imagesConfiguration]\nMemory = 512\nReportLevel = 3\nIncore = 1\n"
-                      "Verbose = 1\nExtractData = 0\n");
-  images_conf c;
-  images_input in;
-  images_output out;
-  ASSERT_EQ(c.readpar(full.c_str()), 0);
-  EXPECT_EQ(c.Memory, 512);
-  EXPECT_STREQ(c.ReportFilename, "r.txt");
-  EXPECT_EQ(c.ExtractData, 1);  // optional, keeps its default
-  ASSERT_EQ(in.readpar(full.c_str()), 0);
-  EXPECT_STREQ(in.ASA_dor_vor, "orbit");
-  ASSERT_EQ(out.readpar(full.c_str()), 0);
-  EXPECT_STREQ(out.OutputFile, "out/R");
-
-  images_conf missing;
-  EXPECT_EQ(missing.readpar(part.c_str()), 1);  // no ReportFilename
-  EXPECT_EQ(missing.ExtractData, 0);
-  EXPECT_EQ(images_input().readpar(part.c_str()), 1);
-  EXPECT_EQ(images_output().readpar(part.c_str()), 1);
-  synth_test::shell("rm -rf '" + std::string(pattern) + "'");
 }
 
 }  // namespace

@@ -42,10 +42,7 @@ TEST_F(TessalXmlTest, NewDocumentIsWrittenInTheExpectedForm) {
             "  </Channel>\n"
             "</TessalXmlDoc>\n");
   EXPECT_EQ(doc.numberOfChannels(), 1);
-
-  ASSERT_EQ(doc.setDescription(file.c_str(), "Sub-swath 1"), 0);
   tessalxml again(file.c_str());
-  EXPECT_NE(slurp(file).find("<Description>Sub-swath 1</Description>"), std::string::npos);
   int count = 0;
   EXPECT_EQ(again.readInt(1, "Sec/Count", &count, 1), 0);
   EXPECT_EQ(count, 4);

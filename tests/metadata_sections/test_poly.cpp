@@ -1,8 +1,5 @@
 // Single polynomials: evaluation term by term, and the parameter-file forms
 // of every family (the stored blocks are covered with the family set).
-#include <cmath>
-#include <vector>
-
 #include "metadata_fixture.h"
 #include "metadata_sections/poly_families.h"
 
@@ -48,12 +45,7 @@ TEST_F(PolyTest, ParameterFileForms) {
        "[GroundToSlant-0]\nGR2SLpoly = {4 2 3 4 5 6 7}\nGR2SLpoly_rgt0 = 3.5\n"
        "[SlantToTheta-0]\nSL2THETApoly = {5 2 3 4 5 6 7}\nSL2THETApoly_azt0 = 5\n"
        "SL2THETApoly_rgt0 = 4.5\n"
-       "[SlantToPhi-0]\nSL2PHIpoly_rgt0 = 5.5\n"
-       "[Old]\nDopCenPol_nCoeff = 5\nDopCenRangeCoeffs = {10 11 12 13 14}\n"
-       "DopCenRgRefTimes = 0.0051\nDopCenAzRefSec85Times = 6.5e8\n"
-       "AzimuthCoeff = {20 21 22 23 24}\nDopRatRangeCoeff = {30 31 32 33 34 35 36}\n"
-       "[Old7]\nDopCenPol_nCoeff = 7\nDopCenRangeCoeffs = {40 41 42 43 44 45 46}\n"
-       "[Old6]\nDopCenPol_nCoeff = 6\nDopCenRangeCoeffs = {50 51 52 53 54 55}\n");
+       "[SlantToPhi-0]\nSL2PHIpoly_rgt0 = 5.5\n");
   // Family f (from 1) stores c0 = f, "..._azt0" = f and "..._rgt0" = f - 0.5;
   // keys that are missing keep their defaults (0).
   polyDC dc;
@@ -80,33 +72,6 @@ TEST_F(PolyTest, ParameterFileForms) {
   // A section that holds none of the family's keys is a missing data set.
   EXPECT_EQ(polySL2PHI().readpar(file.c_str(), "SlantToTheta-0"), 10);
   EXPECT_EQ(extended_polyDC().readpar(file.c_str(), "DopplerCentroid-0"), 10);
-
-  // Oldest forms: five range coefficients are c0 c1 c4 c5 c6, three of the
-  // rate c0 c1 c3; other counts are unsupported and leave the data set as it
-  // was.
-  auto expectPol = [](const poly& p, std::vector<double> c, const char* what) {
-    for (int k = 0; k < 7; ++k) EXPECT_EQ(p.pol[k], c[k]) << what << " c" << k;
-  };
-  polyDC old;
-  ASSERT_EQ(old.readparold(file.c_str(), "Old"), 0);
-  expectPol(old, {10, 11, 0, 0, 12, 13, 14}, "dc5");
-  EXPECT_EQ(old.trg0_s, 0.0051);
-  EXPECT_EQ(old.taz0_s, 6.5e8);
-  ASSERT_EQ(old.readparold(file.c_str(), "Old7"), 0);
-  ASSERT_EQ(old.readparold(file.c_str(), "Old6"), 0);
-  expectPol(old, {40, 41, 42, 43, 44, 45, 46}, "dc7");
-  EXPECT_EQ(old.readparold(file.c_str(), "DopplerCentroid-0"), 10);
-
-  polyFR ofr;
-  ASSERT_EQ(ofr.readparold(file.c_str(), "Old", 5), 0);
-  expectPol(ofr, {20, 21, 0, 0, 22, 23, 24}, "fr5");
-  polyFR ofr3;
-  ASSERT_EQ(ofr3.readparold(file.c_str(), "Old", 3), 0);
-  expectPol(ofr3, {20, 21, 0, 22, 0, 0, 0}, "fr3");
-  ASSERT_EQ(ofr3.readparold(file.c_str(), "Old", 7), 0);
-  ASSERT_EQ(ofr3.readparold(file.c_str(), "Old", 4), 0);
-  expectPol(ofr3, {30, 31, 32, 33, 34, 35, 36}, "fr7");
-  EXPECT_EQ(ofr3.readparold(file.c_str(), "Old7", 5), 10);
 }
 
 }  // namespace

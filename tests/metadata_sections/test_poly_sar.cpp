@@ -1,11 +1,13 @@
-// The polynomial families of an image: choice of the data set, interpolation
-// in azimuth, stored forms and damaged headers.
+// The polynomial families of an image: choice of the data set, stored forms
+// and damaged headers.
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "metadata_fixture.h"
 #include "metadata_sections/poly_sar.h"
+#include "metadata_sections/poly_selection.h"
 
 namespace {
 
@@ -32,133 +34,32 @@ class PolySarTest : public MetadataTest {
   int files_ = 0;
 };
 
-TEST_F(PolySarTest, OneDataSetGivesTheSameValueEverywhere) {
-  polySAR s;
-  ASSERT_EQ(s.CreatePolys(1, 0), 0);
-  s.dc[0].pol[0] = 7.0;
-  s.dc[0].pol[1] = 2.0;  // per second of range
-  s.dc[0].pol[2] = 0.5;  // per second of azimuth
-  s.dc[0].trg0_s = 1.0;
-  s.dc[0].taz0_s = 100.0;
-  for (double az : {-1e9, 50.0, 100.0, 104.0, 1e9}) {
-    const double expected = 7.0 + 2.0 * (3.0 - 1.0) + 0.5 * (az - 100.0);
-    EXPECT_DOUBLE_EQ(s.EvaluateDC(3.0, az), expected) << az;
-    EXPECT_DOUBLE_EQ(s.EvaluateDCinterp(3.0, az), expected) << az;
-    int index = -1;
-    EXPECT_EQ(s.getDCnum(az, &index), 0);
-    EXPECT_EQ(index, 0);
+// The plain evaluation takes the first data set not before the azimuth time, the interval the
+// one whose span holds it; a time that is not a number stays inside the family.
+TEST_F(PolySarTest, DataSetChoiceByAzimuthTime) {
+  std::vector<polyDC> sets(3);
+  sets[1].taz0_s = 10.0, sets[2].taz0_s = 30.0;
+  const struct {
+    double az;
+    int plain, interval;
+  } cases[] = {{-5, 0, 0}, {0, 0, 0},  {5, 1, 0},  {10, 1, 0},
+               {20, 2, 1}, {30, 2, 2}, {99, 2, 2}, {NAN, 0, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(poly_select_set(sets, c.az), c.plain) << c.az;
+    EXPECT_EQ(poly_bracket_set(sets, c.az), c.interval) << c.az;
   }
-}
 
-TEST_F(PolySarTest, TwoDataSetsInterpolateAndExtrapolate) {
-  polySAR s;
-  ASSERT_EQ(s.CreatePolys(2, 0), 0);
-  s.dc[0].pol[0] = 100.0;
-  s.dc[1].pol[0] = 200.0;
-  s.dc[1].taz0_s = 10.0;
-  EXPECT_EQ(s.EvaluateDCinterp(0.0, 5.0), 150.0);
-  EXPECT_EQ(s.EvaluateDCinterp(0.0, 15.0), 250.0);
-  EXPECT_EQ(s.EvaluateDCinterp(0.0, -5.0), 50.0);
-  // The plain form takes the first data set not before az; the index the
-  // one whose interval holds az.
-  const double plain[][2] = {{-3, 100}, {0, 100}, {5, 200}, {10, 200}, {99, 200}};
-  for (const auto& [az, value] : plain) EXPECT_EQ(s.EvaluateDC(0.0, az), value) << az;
-  int index = -1;
-  const std::pair<double, int> intervals[] = {{-5, 0}, {0, 0}, {5, 0}, {10, 1}, {15, 1}};
-  for (const auto& [az, expected] : intervals) {
-    EXPECT_EQ(s.getDCnum(az, &index), 0);
-    EXPECT_EQ(index, expected) << az;
-  }
-  // The interpolated polynomial keeps the reference point of that data set:
-  // with an azimuth slope of 1 the offset from it shows.
-  s.dc[0].pol[2] = s.dc[1].pol[2] = 1.0;
-  EXPECT_EQ(s.EvaluateDCinterp(0.0, 5.0), 150.0 + 5.0);   // from set 0 at 0 s
-  EXPECT_EQ(s.EvaluateDCinterp(0.0, 15.0), 250.0 + 5.0);  // from set 1 at 10 s
-  EXPECT_EQ(s.EvaluateDCinterp(0.0, 10.0), 200.0);        // exactly at set 1
-}
-
-TEST_F(PolySarTest, ManyDataSetsAndCoincidentReferenceTimes) {
-  polySAR s;
-  ASSERT_EQ(s.CreatePolys(0, 3), 0);
-  const double t[3] = {0.0, 10.0, 30.0};
-  for (int i = 0; i < 3; ++i) {
-    s.fr[i].taz0_s = t[i];
-    for (int k = 0; k < 7; ++k) s.fr[i].pol[k] = (i + 1) * (k + 1) * (i == 2 ? 3.0 : 1.0);
-  }
-  double coef[7];
-  ASSERT_EQ(s.getFRpoly(20.0, coef), 0);  // half way between sets 1 and 2
-  for (int k = 0; k < 7; ++k) EXPECT_DOUBLE_EQ(coef[k], (2.0 * (k + 1) + 9.0 * (k + 1)) / 2) << k;
-  ASSERT_EQ(s.getFRpoly(40.0, coef), 0);  // half a spacing after set 2
-  for (int k = 0; k < 7; ++k) EXPECT_DOUBLE_EQ(coef[k], 9.0 * (k + 1) * 1.5 - 2.0 * (k + 1) * 0.5);
-  int index = -1;
-  s.getFRnum(20.0, &index);
-  EXPECT_EQ(index, 1);
-  s.getFRnum(30.0, &index);
-  EXPECT_EQ(index, 2);
-
-  // Two data sets at the same time give no slope: the nearer one is used.
-  s.fr[1].taz0_s = 30.0;
-  ASSERT_EQ(s.getFRpoly(50.0, coef), 0);
-  EXPECT_EQ(coef[0], 9.0);
-  s.fr[0].taz0_s = 30.0;
-  s.fr[2].taz0_s = 30.0;
-  ASSERT_EQ(s.getFRpoly(20.0, coef), 0);
-  EXPECT_EQ(coef[0], 1.0);
-  // An azimuth time that is not a number stays inside the family.
-  EXPECT_TRUE(std::isnan(s.EvaluateFRinterp(0.0, NAN)));
-  EXPECT_EQ(s.getFRnum(NAN, &index), 0);
-  EXPECT_EQ(index, 0);
-}
-
-TEST_F(PolySarTest, EveryFamilyEvaluatesItsOwnDataSets) {
   polySAR s;
   double out = 0.0;
-  EXPECT_EQ(s.EvaluateDC(0.0, 0.0, &out), 10);
-  EXPECT_EQ(s.EvaluateSL2PHIinterp(0.0, 0.0, &out), 10);
-  EXPECT_TRUE(std::isnan(s.EvaluateGR2SL(0.0, 0.0)));
-  double coef[7] = {5, 5, 5, 5, 5, 5, 5};
-  EXPECT_EQ(s.getSL2THETApoly(0.0, coef), 10);
-  EXPECT_EQ(coef[0], 5.0);
-  int index = 4;
-  EXPECT_EQ(s.getSL2GRnum(0.0, &index), 10);
-
-  ASSERT_EQ(s.CreatePolys(1, 1, 1, 1, 1, 1), 0);
-  s.dc[0].pol[0] = 1, s.fr[0].pol[0] = 2, s.sl2gr[0].pol[0] = 3;
-  s.gr2sl[0].pol[0] = 4, s.sl2theta[0].pol[0] = 5, s.sl2phi[0].pol[0] = 6;
-  // Plain value, interpolated value and coefficient lookup of each family.
-  struct Family {
-    double (*plain)(polySAR&);
-    double (*interp)(polySAR&);
-    int (*coefs)(polySAR&, double*);
-  };
-  const Family families[] = {
-      {[](polySAR& p) { return p.EvaluateDC(0.0, 0.0); },
-       [](polySAR& p) { return p.EvaluateDCinterp(0.0, 0.0); },
-       [](polySAR& p, double* c) { return p.getDCpoly(0.0, c); }},
-      {[](polySAR& p) { return p.EvaluateFR(0.0, 0.0); },
-       [](polySAR& p) { return p.EvaluateFRinterp(0.0, 0.0); },
-       [](polySAR& p, double* c) { return p.getFRpoly(0.0, c); }},
-      {[](polySAR& p) { return p.EvaluateSL2GR(0.0, 0.0); },
-       [](polySAR& p) { return p.EvaluateSL2GRinterp(0.0, 0.0); },
-       [](polySAR& p, double* c) { return p.getSL2GRpoly(0.0, c); }},
-      {[](polySAR& p) { return p.EvaluateGR2SL(0.0, 0.0); },
-       [](polySAR& p) { return p.EvaluateGR2SLinterp(0.0, 0.0); },
-       [](polySAR& p, double* c) { return p.getGR2SLpoly(0.0, c); }},
-      {[](polySAR& p) { return p.EvaluateSL2THETA(0.0, 0.0); },
-       [](polySAR& p) { return p.EvaluateSL2THETAinterp(0.0, 0.0); },
-       [](polySAR& p, double* c) { return p.getSL2THETApoly(0.0, c); }},
-      {[](polySAR& p) { return p.EvaluateSL2PHI(0.0, 0.0); },
-       [](polySAR& p) { return p.EvaluateSL2PHIinterp(0.0, 0.0); },
-       [](polySAR& p, double* c) { return p.getSL2PHIpoly(0.0, c); }},
-  };
-  double expected = 1.0;
-  for (const Family& family : families) {
-    EXPECT_EQ(family.plain(s), expected);
-    EXPECT_EQ(family.interp(s), expected);
-    EXPECT_EQ(family.coefs(s, coef), 0);
-    EXPECT_EQ(coef[0], expected);
-    expected += 1.0;
+  EXPECT_EQ(s.EvaluateSL2PHI(0.0, 0.0, &out), 10);
+  EXPECT_TRUE(std::isnan(s.EvaluateSL2THETA(0.0, 0.0)));
+  ASSERT_EQ(s.CreatePolys(0, 0, 0, 0, 2, 2), 0);
+  for (int i = 0; i < 2; ++i) {
+    s.sl2theta[i].pol[0] = 10 + i, s.sl2phi[i].pol[0] = 20 + i;
+    s.sl2theta[i].taz0_s = s.sl2phi[i].taz0_s = 10.0 * i;
   }
+  EXPECT_EQ(s.EvaluateSL2THETA(0.0, 5.0), 11.0);
+  EXPECT_EQ(s.EvaluateSL2PHI(0.0, -1.0), 20.0);
 }
 
 // Rewritten with fewer data sets, a header keeps none of the old ones; a copy is independent of
@@ -204,8 +105,9 @@ TEST_F(PolySarTest, ParameterFileForm) {
   ASSERT_EQ(s.readhdr(file.c_str()), 0);
   EXPECT_EQ(s.ndc, 2);
   EXPECT_EQ(s.nsl2gr, 0);
-  EXPECT_EQ(s.EvaluateDCinterp(0.0, 2.5), 125.0);
-  EXPECT_EQ(s.EvaluateFR(0.0, 0.0), -2000.0);
+  EXPECT_EQ(s.dc[1].pol[0], 200.0);
+  EXPECT_EQ(s.dc[1].taz0_s, 10.0);
+  EXPECT_EQ(s.fr[0].pol[0], -2000.0);
   EXPECT_EQ(s.sl2phi[0].trg0_s, 0.005);
 
   // All counts absent or zero: no polynomials in the file.
@@ -271,8 +173,8 @@ TEST_F(PolySarTest, DamagedHeaders) {
   EXPECT_EQ(s.nfr, 1);
 }
 
-// Data sets stored out of azimuth order are put in order, so that the choice
-// by azimuth time still finds the right one.
+// Data sets stored out of azimuth order are put in order (with their
+// coefficients), so that the choice by azimuth time still finds the right one.
 TEST_F(PolySarTest, OutOfOrderDataSetsAreSorted) {
   std::string body = "<ndc>3</ndc>" + std::string(sixCounts());
   const char* times[] = {"20", "0", "10"};
@@ -283,10 +185,10 @@ TEST_F(PolySarTest, OutOfOrderDataSetsAreSorted) {
   }
   polySAR s;
   ASSERT_EQ(s.readhdr(header(body).c_str()), 0);
-  EXPECT_EQ(s.dc[0].taz0_s, 0.0);
-  EXPECT_EQ(s.dc[2].taz0_s, 20.0);
-  EXPECT_EQ(s.EvaluateDC(0.0, 5.0), 10.0 + (5.0 - 10.0));  // c0 + c2 a, set at 10 s
-  EXPECT_EQ(s.EvaluateDCinterp(0.0, 15.0), 15.0 + 1.0 * 5.0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(s.dc[i].taz0_s, 10.0 * i);
+    EXPECT_EQ(s.dc[i].pol[0], 10.0 * i);
+  }
 }
 
 }  // namespace

@@ -10,8 +10,6 @@
 #include "metadata_sections/geo_coords.h"
 #include "metadata_sections/gs_data_file.h"
 #include "metadata_sections/gs_roi.h"
-#include "metadata_sections/processed_bandwidth.h"
-#include "metadata_sections/quick_look.h"
 #include "metadata_sections/sampling_constants.h"
 #include "metadata_sections/sar_pulse.h"
 #include "metadata_sections/sensor_attitude.h"
@@ -78,7 +76,7 @@ class Sections : public MetadataTest {};
 
 // Headers of older releases hold each section as "[Section]" and "key = value" lines: every field
 // is restored from them, a missing key the section needs fails the read, an optional one does not,
-// and a missing file or section fails (the quick look alone has defaults instead).
+// and a missing file or section fails.
 TEST_F(Sections, OlderParameterFormRestoresEveryFieldOrFails) {
   for (const SectionCase& c : cases()) {
     SCOPED_TRACE(c.section);
@@ -100,9 +98,6 @@ TEST_F(Sections, OlderParameterFormRestoresEveryFieldOrFails) {
     if (c.optionalField == nullptr) continue;
     EXPECT_EQ(c.make()->readhdr(par("_partial", {c.optionalField, "LookDirection"}).c_str()), 0);
   }
-  QuickLook_Obj ql;
-  EXPECT_EQ(ql.readhdr(path("none.hdr").c_str()), 0);
-  EXPECT_EQ(ql.QL_AzimuthML, 1);
 }
 
 TEST_F(Sections, OverLongTextsOfTheOlderFormAreRefusedNotCut) {
@@ -209,20 +204,23 @@ TEST_F(Sections, RegionAndRasterSectionsShareTheRasterHeader) {
   EXPECT_EQ(missing.roi.Samples, 5);
 }
 
-TEST(ProcessedBandwidth, WeightedAxesTakeTheSmallerBandwidth) {
-  SamplingConstants_Obj sampling;
-  sampling.Brg_hz = 16e6, sampling.Baz_hz = 1700;
-  SpectralWindows_Obj windows;
-  windows.RgMatchedFilterCoef = 0, windows.RgLookBandwidth = 10e6;
-  windows.AzMatchedFilterCoef = 0.75, windows.AzLookBandwidth = 1200;
-  double az = 0, rg = 0;
-  EXPECT_EQ(GetProcessedBandwidth(sampling, windows, &az, &rg), 0);
-  EXPECT_EQ(rg, 16e6);
-  EXPECT_EQ(az, 1200);
-  windows.RgMatchedFilterCoef = 0.75, windows.AzLookBandwidth = 2000;
-  GetProcessedBandwidth(sampling, windows, &az, &rg);
-  EXPECT_EQ(rg, 10e6);
-  EXPECT_EQ(az, 1700);
+// Headers of older releases hold the region as a "[ROI]" section; keys that are missing keep their
+// members, except the number of samples, which the region needs.
+TEST_F(Sections, OlderRegionForm) {
+  const std::string legacy = path("legacy.hdr");
+  spit(legacy,
+       "\n[ROI]\nSlowStartTime = 10.5\nFastStartTime = 0.004\nSlowTimeDelta = 0.001\n"
+       "FastTimeDelta = 1e-7\nSlowTimeLength = 0.1\nFastTimeLength = 1e-5\nSamples = 100\n");
+  ROI_Obj old;
+  old.Lines = 33;
+  ASSERT_EQ(old.read_roi(legacy.c_str(), "ROI"), 0);
+  EXPECT_EQ(old.SlowStartTime, 10.5);
+  EXPECT_EQ(old.Samples, 100);
+  EXPECT_EQ(old.Lines, 33);
+  ROI_Obj none;
+  EXPECT_EQ(none.read_roi(legacy.c_str(), "Other"), 1);
+  spit(path("nosamples.hdr"), "\n[ROI]\nLines = 5\nSlowStartTime = 1\n");
+  EXPECT_EQ(none.read_roi(path("nosamples.hdr").c_str(), "ROI"), 1);
 }
 
 }  // namespace

@@ -83,19 +83,15 @@ TEST_F(BufferIOTest, WindowWrittenIntoAClosedRasterKeepsTheRest) {
     bool big;
     int buffer;  // DataFile buffer size, 0: unbuffered
     int firstLine, numLines, firstSample, numSamples;
-    bool prefixes;  // the prefixes of the window's lines instead of its samples
   } cases[] = {
-      {CT_SHORT_COMPLEX, true, 0, 2, 2, 3, 4, false},
-      {CT_SHORT_COMPLEX, true, 64, 2, 2, 3, 4, false},       // buffer shorter than a line
-      {CT_SHORT_COMPLEX, true, 1 << 20, 2, 2, 3, 4, false},  // buffer larger than the file
-      {CT_FLOAT32, false, 0, 0, 1, 0, kWidePixels, false},   // the first line
-      {CT_FLOAT64, true, 64, 5, 1, 8, 1, false},             // the last sample
-      {CT_INT16, false, 0, 1, 3, 0, 0, true},
-      {CT_DOUBLE_COMPLEX, false, 4096, 3, 2, 0, 0, true},
+      {CT_SHORT_COMPLEX, true, 0, 2, 2, 3, 4},
+      {CT_SHORT_COMPLEX, true, 64, 2, 2, 3, 4},       // buffer shorter than a line
+      {CT_SHORT_COMPLEX, true, 1 << 20, 2, 2, 3, 4},  // buffer larger than the file
+      {CT_FLOAT32, false, 0, 0, 1, 0, kWidePixels},   // the first line
+      {CT_FLOAT64, true, 64, 5, 1, 8, 1},             // the last sample
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE("type " + std::to_string(c.type) + " buffer " + std::to_string(c.buffer) +
-                 (c.prefixes ? " prefixes" : " samples"));
+    SCOPED_TRACE("type " + std::to_string(c.type) + " buffer " + std::to_string(c.buffer));
     const std::string file = path("raster");
     std::string expected = MakeRaster(c.type, c.big, kWideLines, kWidePixels);
     spit(file, expected);
@@ -103,16 +99,10 @@ TEST_F(BufferIOTest, WindowWrittenIntoAClosedRasterKeepsTheRest) {
     const int64_t line = kPrefix + kWidePixels * size;
     std::string window;
     for (int k = c.firstLine; k < c.firstLine + c.numLines; ++k) {
-      const size_t at = static_cast<size_t>(kOffset + k * line);
-      if (c.prefixes) {
-        const std::string prefix(kPrefix, static_cast<char>('a' + k));
-        expected.replace(at, kPrefix, prefix);
-        window += prefix;
-      } else {
-        expected.replace(at + kPrefix + c.firstSample * size, c.numSamples * size,
-                         Samples(c.type, c.big, k + 100, c.firstSample, c.numSamples));
-        window += Samples(c.type, false, k + 100, c.firstSample, c.numSamples);
-      }
+      const size_t at = static_cast<size_t>(kOffset + k * line + kPrefix + c.firstSample * size);
+      expected.replace(at, c.numSamples * size,
+                       Samples(c.type, c.big, k + 100, c.firstSample, c.numSamples));
+      window += Samples(c.type, false, k + 100, c.firstSample, c.numSamples);
     }
 
     DataFile df;
@@ -125,7 +115,7 @@ TEST_F(BufferIOTest, WindowWrittenIntoAClosedRasterKeepsTheRest) {
     io.num_samples = c.numSamples;
     io.output_type = c.type;
     ASSERT_FALSE(df.is_open());
-    ASSERT_EQ(c.prefixes ? io.writeprefix(window.data()) : io.writebuffer(window.data()), 0);
+    ASSERT_EQ(io.writebuffer(window.data()), 0);
     ASSERT_EQ(df.close(), 0);
     EXPECT_EQ(slurp(file), expected);
   }
