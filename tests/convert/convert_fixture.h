@@ -27,8 +27,6 @@
 
 namespace convert_test {
 
-constexpr double kHalfSpeedOfLight = 149896229.0;
-
 class Conversion : public vlr_test::SuiteTest {
  protected:
   static void SetUpTestSuite() {

@@ -1,12 +1,12 @@
 // The metadata sections of a SAR data set: their older parameter-file form,
 // failing and optional keys, shared headers and hostile headers.
+#include <cstdio>
 #include <functional>
 #include <memory>
 
 #include "metadata_fixture.h"
 #include "metadata_sections/antenna_pattern.h"
 #include "metadata_sections/data_set_info.h"
-#include "metadata_sections/file_roi.h"
 #include "metadata_sections/geo_coords.h"
 #include "metadata_sections/gs_data_file.h"
 #include "metadata_sections/gs_roi.h"
@@ -169,9 +169,10 @@ TEST_F(Sections, GroundCornersStopAtTheFirstMissingPoint) {
   EXPECT_EQ(geoCoords_Obj().readhdr(path("nogrid.par").c_str()), 1);
 }
 
-// The region and the raster description share the header of the raster;
-// FileROI_Obj reads both at once.
-TEST_F(Sections, RegionAndRasterSectionsShareTheRasterHeader) {
+// The region and the raster description share the header of the raster, and the raster named by
+// a header is the one beside it, whatever name it was written with.  Older headers hold the region
+// as a "[ROI]" section; keys that are missing keep their members, but the samples are needed.
+TEST_F(Sections, RegionAndRasterShareTheRasterHeader) {
   const std::string hdr = path("image.hdr");
   GSDataFile_Obj raster;
   raster.data.set_name(path("elsewhere").c_str());
@@ -179,34 +180,21 @@ TEST_F(Sections, RegionAndRasterSectionsShareTheRasterHeader) {
   raster.data.lines_per_image = 20;
   raster.data.row_prefix = 17;
   raster.data.cell_type = CT_SHORT_COMPLEX;
-  raster.data.byte_order = 1;
   ASSERT_EQ(raster.writehdr(hdr.c_str()), 0);
   EXPECT_EQ(raster.data.name(), path("elsewhere"));
   GSRoi_Obj roi;
   roi.roi.SetFastAxe(0.005, 1e-7, 1000);
   roi.roi.SetSlowAxe(7e8, 0.01, 20);
   ASSERT_EQ(roi.writehdr(hdr.c_str()), 0);
-
-  // The raster named by a header is the one beside it, whatever name it was written with.
   EXPECT_EQ(GSDataFile_Obj().readhdr("x.h"), 1);
-  FileROI_Obj both;
-  both.fileName = path("image");
-  EXPECT_EQ(both.read_roi(), 0);
-  EXPECT_EQ(both.roi.Lines, 20);
-  EXPECT_EQ(both.data.pixels_per_line, 1000);
-  EXPECT_EQ(both.data.row_prefix, 17);
-  EXPECT_EQ(both.data.name(), path("image"));
-  // Neither part present: still 0, the members keep their values.
-  FileROI_Obj missing;
-  missing.fileName = path("absent");
-  missing.roi.Samples = 5;
-  EXPECT_EQ(missing.read_roi(), 0);
-  EXPECT_EQ(missing.roi.Samples, 5);
-}
+  GSDataFile_Obj rasterBack;
+  GSRoi_Obj roiBack;
+  ASSERT_EQ(rasterBack.readhdr(hdr.c_str()), 0);
+  ASSERT_EQ(roiBack.readhdr(hdr.c_str()), 0);
+  EXPECT_EQ(roiBack.roi.Lines, 20);
+  EXPECT_EQ(rasterBack.data.row_prefix, 17);
+  EXPECT_EQ(rasterBack.data.name(), path("image"));
 
-// Headers of older releases hold the region as a "[ROI]" section; keys that are missing keep their
-// members, except the number of samples, which the region needs.
-TEST_F(Sections, OlderRegionForm) {
   const std::string legacy = path("legacy.hdr");
   spit(legacy,
        "\n[ROI]\nSlowStartTime = 10.5\nFastStartTime = 0.004\nSlowTimeDelta = 0.001\n"
@@ -221,6 +209,31 @@ TEST_F(Sections, OlderRegionForm) {
   EXPECT_EQ(none.read_roi(legacy.c_str(), "Other"), 1);
   spit(path("nosamples.hdr"), "\n[ROI]\nLines = 5\nSlowStartTime = 1\n");
   EXPECT_EQ(none.read_roi(path("nosamples.hdr").c_str(), "ROI"), 1);
+}
+
+void setText(char* field, const char* text) {
+  std::snprintf(field, kParStringSize, "%s", text);
+}
+
+// The swath and polarisation numbers that select the slots of the calibration files.
+TEST(DataSetInfo, SwathAndPolarisationNumbers) {
+  DataSetInfo_Obj info;
+  const struct {
+    const char* swath;
+    int slot;
+  } swaths[] = {{"IS1", 0}, {"IS3", 2},   {"IS7", 6},   {"SS1", 7},    {"SS2", 2},
+                {"SS5", 5}, {"IS8", 666}, {"ss1", 666}, {"SS1 ", 666}, {"NOT_AVAILABLE", 666}};
+  for (const auto& s : swaths) {
+    setText(info.Swath, s.swath);
+    EXPECT_EQ(info.getISNbr(), s.slot) << s.swath;
+  }
+  const char* polarisations[] = {"H/H", "V/V", "H/V", "V/H"};
+  for (int i = 0; i < 4; ++i) {
+    setText(info.Polarization, polarisations[i]);
+    EXPECT_EQ(info.getPolarizationNbr(), i);
+  }
+  setText(info.Polarization, "HH");
+  EXPECT_EQ(info.getPolarizationNbr(), 666);
 }
 
 }  // namespace

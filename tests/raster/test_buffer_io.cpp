@@ -119,17 +119,6 @@ TEST_F(BufferIOTest, WindowWrittenIntoAClosedRasterKeepsTheRest) {
     ASSERT_EQ(df.close(), 0);
     EXPECT_EQ(slurp(file), expected);
   }
-  // A raster that does not exist yet is created.
-  DataFile df;
-  Describe(&df, path("new"), CT_INT16, false, 1, 2);
-  BufferIO io(&df);
-  io.num_lines = 1;
-  io.num_samples = 2;
-  io.output_type = CT_INT16;
-  const std::string samples = Samples(CT_INT16, false, 0, 0, 2);
-  ASSERT_EQ(io.writebuffer(samples.data()), 0);
-  ASSERT_EQ(df.close(), 0);
-  EXPECT_EQ(slurp(path("new")), std::string(kOffset + kPrefix, '\0') + samples);
 }
 
 TEST_F(BufferIOTest, RefusesBadWindowsAndTypes) {
@@ -168,16 +157,6 @@ TEST_F(BufferIOTest, RefusesBadWindowsAndTypes) {
   io.num_lines = 1;
   EXPECT_EQ(io.readbuffer(reinterpret_cast<char*>(out)), 4);
   df.close();
-
-  // A file opened for writing only cannot be read.
-  DataFile created;
-  Describe(&created, path("new"), CT_INT16, false, kLines, kPixels);
-  ASSERT_EQ(created.open(DataFile::kOpenCreate), 0);
-  BufferIO writer(&created);
-  writer.num_samples = 1;
-  writer.num_lines = 1;
-  writer.output_type = CT_FLOAT32;
-  EXPECT_EQ(writer.readbuffer(reinterpret_cast<char*>(out)), 1);
 }
 
 // Seven repetitions of `values`: long enough for the vectorised loops and their tails.

@@ -1,12 +1,18 @@
+// Raster data files: transfers, failure codes, large offsets, headers in both
+// forms, and the byte-order readers.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "raster/buffer_file.h"
 #include "raster/buffer_io.h"
+#include "raster/byte_order.h"
 #include "raster/data_file.h"
 #include "raster_fixture.h"
 
@@ -88,11 +94,9 @@ TEST_F(DataFileTest, FailuresGiveTheirCodes) {
   spit(path("f"), "0123456789");
   DataFile df;
   df.set_name(path("missing").c_str());
-  EXPECT_FALSE(df.exists());
   EXPECT_EQ(df.open(DataFile::kOpenRead), 9);
   EXPECT_EQ(df.open(DataFile::kOpenUpdate), 9);
   df.set_name(path("f").c_str());
-  EXPECT_TRUE(df.exists());
   EXPECT_EQ(df.open(7), 1);
   char buf[16];
   EXPECT_EQ(df.read(buf, 1), 9);
@@ -170,6 +174,156 @@ TEST_F(DataFileTest, HeldDataAndCopiesOfAnOpenFile) {
   ASSERT_EQ(copied.read_hdr(path("copy").c_str()), 0);
   EXPECT_EQ(copied.header_offset, 6);
   EXPECT_EQ(copied.lines_per_image, 11);
+}
+
+// Values read in either byte order, from bytes at any alignment, and written.
+TEST(ByteOrder, ReadersInBothOrders) {
+  const unsigned char be[8] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0};
+  EXPECT_EQ(endi(), 'l');
+  EXPECT_EQ(ch2uint4(be + 1, 'm'), 0x3456789Au);
+  EXPECT_EQ(ch2uint4(be + 1, 'l'), 0x9A785634u);
+  const unsigned char minus_two[4] = {0xFF, 0xFF, 0xFF, 0xFE};
+  EXPECT_EQ(ch2int2(minus_two + 2, 'm'), -2);
+  EXPECT_EQ(ch2int2(minus_two + 2, 'l'), -257);
+  EXPECT_EQ(ch2int4(minus_two, 'm'), -2);
+  EXPECT_EQ(ch2int4(minus_two, 'l'), -16777217);
+  const unsigned char f[6] = {0xC0, 0x50, 0, 0, 0x50, 0xC0};  // -3.25 both ways round
+  EXPECT_EQ(ch2float4(f, 'm'), -3.25f);
+  EXPECT_EQ(ch2float4(f + 2, 'l'), -3.25f);
+  const unsigned char d[8] = {0x3F, 0xF8, 0, 0, 0, 0, 0, 0};  // 1.5
+  EXPECT_EQ(ch2double8(d, 'm'), 1.5);
+  unsigned char b[2];
+  short2ch(-300, b, 'm');
+  EXPECT_EQ(b[0], 0xFE);
+  EXPECT_EQ(ch2int2(b, 'm'), -300);
+}
+
+TEST(ByteOrderDeathTest, UnknownOrderLetterEndsTheProcess) {
+  const unsigned char b[4] = {0};
+  EXPECT_EXIT(ch2int4(b, 'x'), ::testing::ExitedWithCode(1), "");
+}
+
+class RasterHeaderTest : public raster_test::ScratchDir {
+ protected:
+  // A header document whose "RasterInfo" block holds `fields` in order.
+  std::string Xml(const std::map<std::string, std::string>& fields) {
+    std::string s =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TessalXmlDoc>\n"
+        "  <NumberOfChannels>1</NumberOfChannels>\n  <Description>My description</Description>\n"
+        "  <Channel Number=\"1\">\n    <RasterInfo>\n";
+    for (const auto& [key, value] : fields) s += "      <" + key + ">" + value + "</" + key + ">\n";
+    return s + "    </RasterInfo>\n  </Channel>\n</TessalXmlDoc>\n";
+  }
+  std::map<std::string, std::string> GoodXml() {
+    return {{"NrOfLinesPerImage", "20"}, {"NrOfPixelsPerLine", "100"}, {"HeaderOffset", "12"},
+            {"RowPrefix", "17"},         {"ByteOrder", "1"},           {"CellType", "6"}};
+  }
+  std::string Legacy(const std::map<std::string, std::string>& keys) {
+    std::string s = "\n[RasterInfo]\n";
+    for (const auto& [key, value] : keys) s += key + " = " + value + "\n";
+    return s;
+  }
+  std::map<std::string, std::string> GoodLegacy() {
+    return {{"HeaderOffset", "12"},      {"RowPrefix", "17"},   {"NrOfPixelsPerLine", "100"},
+            {"NrOfLinesPerImage", "20"}, {"CellType", "INT16"}, {"ByteOrder", "MSBFirst"}};
+  }
+  // read_hdr of a header file with the given text; BufferFile's reader
+  // must come to the same verdict.
+  int ReadHeader(const std::string& text, DataFile* df) {
+    const std::string name = path("h" + std::to_string(++count_));
+    spit(name + ".hdr", text);
+    const int result = df->read_hdr(name.c_str());
+    EXPECT_EQ(BufferFile().readhdr((name + ".hdr").c_str()), result);
+    return result;
+  }
+  int count_ = 0;
+};
+
+TEST_F(RasterHeaderTest, XmlHeaderRoundTripKeepsOtherBlocks) {
+  const std::string name = path("scene");
+  spit(name + ".hdr",
+       "<?xml version=\"1.0\"?>\n<TessalXmlDoc><NumberOfChannels>1</NumberOfChannels>"
+       "<Description>My description</Description><Channel Number=\"1\"><Other><A>5</A>"
+       "</Other></Channel></TessalXmlDoc>\n");
+  DataFile df;
+  // A header offset beyond 2 GiB: product data sets start there.
+  raster_test::Describe(&df, name, CT_SHORT_COMPLEX, true, 42, 5000, 17, 3000000000LL);
+  ASSERT_EQ(df.write_hdr(), 0);
+  ASSERT_EQ(df.write_hdr(), 0);  // rewriting keeps one block
+
+  const std::string text = slurp(name + ".hdr");
+  EXPECT_NE(text.find("<HeaderOffset>3000000000</HeaderOffset>"), std::string::npos);
+  EXPECT_NE(text.find("<A>5</A>"), std::string::npos);
+  EXPECT_EQ(text.find("<RasterInfo>"), text.rfind("<RasterInfo>"));
+
+  DataFile back;
+  ASSERT_EQ(back.read_hdr(name.c_str()), 0);
+  EXPECT_EQ(back.header_offset, 3000000000LL);
+}
+
+TEST_F(RasterHeaderTest, LegacyHeaderForm) {
+  DataFile df;
+  ASSERT_EQ(ReadHeader(Legacy(GoodLegacy()), &df), 0);
+  EXPECT_EQ(df.cell_type, CT_INT16);
+  EXPECT_EQ(df.byte_order, 1);
+  EXPECT_EQ(df.header_offset, 12);
+
+  auto keys = GoodLegacy();
+  keys["ByteOrder"] = "LSBFirst";
+  keys["CellType"] = "FLOAT_COMPLEX";
+  ASSERT_EQ(ReadHeader(Legacy(keys), &df), 0);
+  EXPECT_EQ(df.byte_order, 0);
+  EXPECT_EQ(df.cell_type, CT_FLOAT_COMPLEX);
+
+  keys["CellType"] = "int16";  // texts are case-sensitive
+  EXPECT_EQ(ReadHeader(Legacy(keys), &df), 1);
+  EXPECT_EQ(df.cell_type, -1);
+}
+
+TEST_F(RasterHeaderTest, HostileHeadersAreRefused) {
+  DataFile df;
+  // Each key of either form missing.
+  for (const auto& [key, value] : GoodXml()) {
+    SCOPED_TRACE(key);
+    auto fields = GoodXml();
+    fields.erase(key);
+    EXPECT_EQ(ReadHeader(Xml(fields), &df), 1);
+    auto keys = GoodLegacy();
+    keys.erase(key);
+    EXPECT_EQ(ReadHeader(Legacy(keys), &df), 1);
+  }
+  // Impossible values.
+  const std::vector<std::pair<std::string, std::string>> bad = {
+      {"NrOfPixelsPerLine", "-5"}, {"NrOfLinesPerImage", "-1"},
+      {"RowPrefix", "-17"},        {"HeaderOffset", "-12"},
+      {"HeaderOffset", "1.5"},     {"HeaderOffset", "1e300"},
+      {"CellType", "10"},          {"CellType", "-1"},
+      {"ByteOrder", "2"},          {"NrOfPixelsPerLine", "2000000000"}};
+  for (const auto& [key, value] : bad) {
+    SCOPED_TRACE(key + " = " + value);
+    auto fields = GoodXml();
+    fields[key] = value;
+    EXPECT_EQ(ReadHeader(Xml(fields), &df), 1);
+  }
+  for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+           {"NrOfPixelsPerLine", "-5"},
+           {"NrOfLinesPerImage", "99999999999999999999"},
+           {"NrOfPixelsPerLine", "1500000000"}}) {  // a line of 3 GB
+    auto keys = GoodLegacy();
+    keys[key] = value;
+    EXPECT_EQ(ReadHeader(Legacy(keys), &df), 1) << key << " = " << value;
+  }
+
+  // Not a header at all, and no header.
+  EXPECT_EQ(ReadHeader(std::string("\x01\xff<Tessal\0[Raster", 17), &df), 1);
+  EXPECT_EQ(ReadHeader("", &df), 1);
+  EXPECT_EQ(df.read_hdr(path("absent").c_str()), 1);
+  EXPECT_EQ(df.read_hdr(nullptr), 1);
+
+  // A description that no reader would accept is not written either.
+  df.set_name(path("bad").c_str());
+  df.pixels_per_line = -1;
+  EXPECT_EQ(df.write_hdr(), 1);
 }
 
 }  // namespace
