@@ -1,8 +1,6 @@
-// libFuzzer targets for every reader of files this tool does not write.
-// One source, one target per binary: VLR_FUZZ_TARGET names the reader.
-// Each input is written to a private temporary folder, read, and every
-// process-wide state the readers keep (profile cache, report and
-// allocation tables, orbit window) is checked or reset before the next.
+// libFuzzer targets for every reader of files this tool does not write, one
+// per binary (VLR_FUZZ_<TARGET>).  Each input is written to a private folder
+// and read; the process-wide state the readers keep is checked or reset.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -170,10 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = Write("params.hdr", data, size);
   char text[256];
   double values[8];
-  char* strings[2];
   char s0[32], s1[32];
-  strings[0] = s0;
-  strings[1] = s1;
+  char* strings[2] = {s0, s1};
   for (const char* section : {"GeneralProcessingConf", "ImportEsa", ""}) {
     (void)GetMyProfileString(section, "ReportLevel", text, sizeof text, path.c_str());
     (void)GetProfileDoubleArray(section, "Values", values, 8, path.c_str());

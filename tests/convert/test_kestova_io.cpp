@@ -23,10 +23,8 @@ void ExpectSameFamily(const std::vector<P>& a, const std::vector<P>& b) {
   }
 }
 
-// The suite header read back gives the library header's values; one field
-// of each kind that the multilook never reads (and so no pipeline run
-// would notice lost): state vectors, dates, polynomial families, integers,
-// reals, texts, corners and the raster's name.
+// The suite header read back gives the library header's values: one field of
+// each kind that the multilook never reads.
 TEST_F(Conversion, RoundTripGivesBackEachKindOfValue) {
   const std::string raster = copySwath(4, "R4");
   const std::string name = raster + "_slc_hdr";

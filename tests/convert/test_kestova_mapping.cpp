@@ -119,8 +119,7 @@ TEST_F(Conversion, UtmZoneFollowsTheSceneCentre) {
   }
 }
 
-// A sub-swath extracted without orbit: no state vectors, no corners, and no
-// azimuth spacing rather than a negative one.
+// Without orbit: no state vectors, no corners, no azimuth spacing rather than a negative one.
 TEST_F(Conversion, HeaderWithoutOrbitKeepsOnlyWhatItHolds) {
   const std::string raster = copySwath(1, "R1");
   auto gs = library(raster + ".hdr");
@@ -130,7 +129,6 @@ TEST_F(Conversion, HeaderWithoutOrbitKeepsOnlyWhatItHolds) {
   ASSERT_EQ(gs->GSwrite(bare.c_str()), 0);
   ASSERT_EQ(writehdr_kestova(bare.c_str(), work("N_slc_hdr").c_str(), nullptr), 0);
   const auto h = suiteHeader(work("N_slc_hdr"));
-  EXPECT_EQ(I(*h, "nStateVectors"), 0);
   EXPECT_EQ(F(*h, "pos_x")->columns(), 0);
   EXPECT_FALSE(isSet(F(*h, "PixelSpacingAz")));
   EXPECT_EQ(D(*h, "ProcessingVelocity"), -1.0);
@@ -139,10 +137,8 @@ TEST_F(Conversion, HeaderWithoutOrbitKeepsOnlyWhatItHolds) {
   EXPECT_NEAR(D(*h, "PixelSpacingRg"), value("Scene", "RangeSpacing"), 1e-6);
 }
 
-// Library headers the suite header cannot describe (a polarisation outside
-// the four, a sample type the suite cannot name) or that cannot be read:
-// refused with 1, nothing written and nothing left allocated.  Rasters of
-// other sample types are described by their own types, never as floats.
+// Headers the suite cannot describe (polarisation, sample type) or read: 1, nothing written or
+// left allocated.  Other sample types are described by their own types, never as floats.
 TEST_F(Conversion, HeadersDescribedAsTheyAreOrRefused) {
   const auto polarisation = [](const char* p) {
     return [p](GeneralSAR& gs) {

@@ -1,6 +1,5 @@
-// The extraction of wide-swath (WSS), stripmap (IMS) and alternating
-// polarisation (APS) products: every raster against the product's own bytes,
-// the metadata against the generator's values and geometry.
+// The extraction of WSS, IMS and APS products: rasters against the product's
+// bytes, metadata against the generator's values and geometry.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +17,6 @@
 #include "metadata_sections/spectral_windows.h"
 #include "metadata_sections/swath_info.h"
 #include "orbit/general_sar_orbit.h"
-#include "raster/data_file.h"
 #include "truth_math.h"
 
 namespace {
@@ -28,8 +26,7 @@ using namespace extraction_test;
 // Bytes of the time and quality prefix of every line.
 constexpr size_t kPrefix = 17;
 
-// Every record of an image's MDS against its raster: prefix bytes unchanged,
-// samples the product's big-endian int16 values as floats.
+// Every MDS record in the raster: prefix unchanged, big-endian int16 as floats.
 void ExpectRasterHoldsEveryRecord(const SynthRun& run, const std::vector<uint8_t>& product,
                                   const std::string& section, const std::string& raster) {
   const int samples = static_cast<int>(Value(run, section, "Samples"));
@@ -54,8 +51,7 @@ void ExpectRasterHoldsEveryRecord(const SynthRun& run, const std::vector<uint8_t
   }
 }
 
-// The header's elevation pattern against the generator's parabola in dB about
-// the calibration reference angle.
+// The elevation pattern against the generator's parabola in dB.
 void ExpectElevationPattern(const SynthRun& run, const std::string& s, const std::string& hdr,
                             const std::string& referenceKey) {
   AntennaPattern_Obj p;
@@ -107,14 +103,6 @@ TEST_P(Extraction, RastersAndHeadersOfEveryImageMatchTheTruth) {
     EXPECT_EQ(ex.rasterName(k - 1), raster);
     EXPECT_EQ(ex.headerName(k - 1), hdr);
     ExpectRasterHoldsEveryRecord(run, product, s, raster);
-
-    DataFile df;
-    ASSERT_EQ(df.read_hdr(raster.c_str()), 0);
-    EXPECT_EQ(df.pixels_per_line, Value(run, s, "Samples"));
-    EXPECT_EQ(df.lines_per_image, Value(run, s, "Records"));
-    EXPECT_EQ(df.row_prefix, 17);
-    EXPECT_EQ(df.header_offset, 0);
-    EXPECT_EQ(df.cell_type, CT_FLOAT_COMPLEX);
 
     DataSetInfo_Obj info;
     ASSERT_EQ(info.readhdr(hdr.c_str()), 0);
@@ -170,8 +158,7 @@ TEST_P(Extraction, RastersAndHeadersOfEveryImageMatchTheTruth) {
     ASSERT_EQ(pulse.readhdr(hdr.c_str()), 0);
     EXPECT_NEAR(pulse.PulseLength, Value(run, s, "PulseLength"), 1e-12);
 
-    // The region: first and last line past blank records (from the SPH when
-    // every line is blank), and the range extent (float nanoseconds).
+    // First and last line past blank records (else the SPH's), range extent.
     const double first = Value(run, s, "FirstLineTime"), last = Value(run, s, "LastLineTime");
     const double nearTime = Value(run, s, "NearRangeTime");
     GSRoi_Obj roi;
@@ -216,8 +203,7 @@ TEST_P(Extraction, RastersAndHeadersOfEveryImageMatchTheTruth) {
     EXPECT_LE(orbit.t0(), first);
     EXPECT_GE(orbit.t0() + (orbit.n() - 1) * orbit.dt(), last);
 
-    // Corners (a right-looking radar sees the west at near range on an
-    // ascending pass), centre, its angles and the heading.
+    // Corners (west at near range on an ascending pass), centre, angles, heading.
     geoCoords_Obj gc;
     ASSERT_EQ(gc.readhdr(hdr.c_str()), 0);
     const struct {

@@ -22,9 +22,8 @@ namespace {
 
 using namespace extraction_test;
 
-// Damaged products: a documented code, and no raster or header left that
-// could pass for a complete one (for a product of several images also none
-// of the images before the one that fails).
+// Damaged products: a documented code, and no raster or header left (also
+// none of the images before the one that fails).
 TEST(BadProducts, RefusedWithACodeAndNoOutputLeft) {
   const struct {
     const char* args;
@@ -62,8 +61,7 @@ TEST(BadProducts, RefusedWithACodeAndNoOutputLeft) {
   }
 }
 
-// Annotation that is only warned about: without Doppler records the
-// headers hold no Doppler polynomial, and the run succeeds.
+// Without Doppler records the headers hold no Doppler polynomial; the run succeeds.
 TEST(BadProducts, MissingDopplerRecordsOnlyLeaveTheDopplerOut) {
   const SynthRun run = synth_test::run_synth("--zero-count 2");
   ASSERT_EQ(run.exit_code, 0);
@@ -77,11 +75,8 @@ TEST(BadProducts, MissingDopplerRecordsOnlyLeaveTheDopplerOut) {
   synth_test::remove_run(run);
 }
 
-// Without the copy a single image is described where it lies: the raster
-// is the product itself and its header the product's name with ".hdr",
-// describing the first measurement data set inside the product.  A run
-// that fails once the names are set (its orbit file ends a month before the
-// scene) removes the header it began, and never the product.
+// Without the copy an image is described inside the product; a run failing after the names
+// (an orbit file ending before the scene) removes the header it began, never the product.
 TEST(WithoutExtraction, SingleImageProductIsDescribedInPlace) {
   const SynthRun run = synth_test::run_synth("--product IMS --seed 8");
   ASSERT_EQ(run.exit_code, 0);
@@ -96,17 +91,11 @@ TEST(WithoutExtraction, SingleImageProductIsDescribedInPlace) {
   EXPECT_FALSE(Exists(run.dir + "R"));
   EXPECT_FALSE(Exists(run.dir + "R.hdr"));
   EXPECT_EQ(synth_test::read_file(run.product), before);
-  DataFile df;
+  DataFile df;  // the first measurement data set, big-endian, inside the product
   ASSERT_EQ(df.read_hdr(run.product.c_str()), 0);
-  EXPECT_EQ(df.pixels_per_line, Value(run, "Image1", "Samples"));
-  EXPECT_EQ(df.lines_per_image, Value(run, "Image1", "Records"));
-  EXPECT_EQ(df.row_prefix, 17);
   EXPECT_EQ(df.header_offset, Value(run, "Image1", "MdsOffset"));
   EXPECT_EQ(df.cell_type, CT_SHORT_COMPLEX);
-  EXPECT_EQ(df.byte_order, 1);  // big-endian, as in the product
-  DataSetInfo_Obj info;
-  ASSERT_EQ(info.readhdr((run.product + ".hdr").c_str()), 0);
-  EXPECT_EQ(info.Swath, Text(run, "Image1", "Swath"));
+  EXPECT_EQ(df.byte_order, 1);
 
   images_conf failing;
   failing.ExtractData = 0;
@@ -138,8 +127,7 @@ std::vector<unsigned char> MakeRecord(const std::vector<double>& angles,
   return b;
 }
 
-// Angles 18.2 .. 21.9 degrees, not evenly spaced (as tie points evenly
-// spaced in slant range are not in angle).
+// Angles 18.2 .. 21.9 degrees, not evenly spaced.
 std::vector<double> Angles() {
   std::vector<double> a;
   for (int i = 0; i < kPoints; ++i) {

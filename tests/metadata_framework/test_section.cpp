@@ -1,5 +1,4 @@
-// Sections read and written through their field descriptors, and the XML
-// auxiliary document on its own: layout, list form, damaged files.
+// Sections read and written through their field descriptors, and the XML document on its own.
 #include <climits>
 #include <cstring>
 #include <string>
@@ -11,8 +10,7 @@
 
 namespace {
 
-// A section with a field of every kind, a nested field, a variable-size
-// array sized by another field, and an optional field.
+// A field of every kind, a nested one, an array sized by another field, an optional one.
 class AllTypes : public GeneralSAR_Base {
  public:
   AllTypes() {
@@ -23,8 +21,6 @@ class AllTypes : public GeneralSAR_Base {
     }
     createElementsVector(11);
   }
-  AllTypes(const AllTypes&) = delete;
-  AllTypes& operator=(const AllTypes&) = delete;
 
   int createBuffers() override {
     if (checkCount("Count", count, 1000) != 0) return 1;
@@ -115,8 +111,7 @@ class SectionTest : public MetadataTest {
   }
 };
 
-// Written and read back: every kind of value exactly (floats and doubles with the digits they
-// need), the nested path, and the variable-size array sized by its count.
+// Every kind of value read back exactly, the nested path, the array sized by its count.
 TEST_F(SectionTest, EveryFieldTypeRoundTrips) {
   const std::string file = path("all.xml");
   const std::string xml = writeAll(file);
@@ -181,8 +176,7 @@ TEST_F(SectionTest, EditedFilesReadOrFailWithoutHarm) {
   EXPECT_FALSE(in.readAuxiliaryFile(file.c_str(), 1, "Absent"));
   EXPECT_FALSE(in.readAuxiliaryFile(path("no_such_file").c_str(), 1, "AllTypes"));
 
-  // Bytes that are not valid UTF-8 or not allowed in XML are stored as '?', and the other
-  // sections of the file stay readable.
+  // Bytes not valid in UTF-8 or XML are stored as '?'; other sections stay readable.
   ASSERT_EQ(Single(1.0).writeAuxiliaryFile(file.c_str(), 1, "Other"), 0);
   AllTypes out;
   fill(out);
@@ -194,10 +188,8 @@ TEST_F(SectionTest, EditedFilesReadOrFailWithoutHarm) {
   ASSERT_TRUE(other.readAuxiliaryFile(file.c_str(), 1, "Other"));
 }
 
-// Sections share a channel, and rewriting one leaves the others.  Sections
-// written while the file is held go into one document in memory: readers see
-// them, the file is written once at save(), byte for byte as the same writes
-// one by one make it, and a hold given up leaves the file alone.
+// Rewriting a section leaves the others of its channel.  A held file is written once at save(),
+// byte for byte as the same writes one by one make it; a hold given up leaves it alone.
 TEST_F(SectionTest, HeldDocumentIsWrittenOnceAsTheSectionsWouldWriteIt) {
   const std::string held = path("held.xml");
   const std::string direct = path("direct.xml");

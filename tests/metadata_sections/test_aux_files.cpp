@@ -63,8 +63,7 @@ TEST_F(AuxFiles, ShortOrDamagedAuxiliaryFilesAreRefused) {
   ASSERT_EQ(real.size(), 28177u);
   AntennaPattern_Obj p;
   SensorAttitude_Obj attitude;
-  // Cut inside the main header, inside the specific header, inside the
-  // record; an INS record is longer than this whole file.
+  // Cut in either header or the record; an INS record is longer than the file.
   for (size_t size : {size_t{600}, size_t{1300}, size_t{28176}}) {
     const std::string cut = path("cut" + std::to_string(size));
     spit(cut, real.substr(0, size));

@@ -62,8 +62,7 @@ TEST_F(PolySarTest, DataSetChoiceByAzimuthTime) {
   EXPECT_EQ(s.EvaluateSL2PHI(0.0, -1.0), 20.0);
 }
 
-// Rewritten with fewer data sets, a header keeps none of the old ones; a copy is independent of
-// its source.
+// A header rewritten with fewer data sets keeps none of the old; a copy is independent.
 TEST_F(PolySarTest, RewritingLeavesNoStaleDataSetsAndCopiesAreIndependent) {
   const std::string file = path("h.xml");
   polySAR s;
@@ -109,18 +108,10 @@ TEST_F(PolySarTest, ParameterFileForm) {
   EXPECT_EQ(s.dc[1].taz0_s, 10.0);
   EXPECT_EQ(s.fr[0].pol[0], -2000.0);
   EXPECT_EQ(s.sl2phi[0].trg0_s, 0.005);
-
-  // All counts absent or zero: no polynomials in the file.
-  const std::string none = path("none.hdr");
-  spit(none, "[PolySAR]\nnDopCenDataSet = 0\n[Other]\nnFMRateDataSet = 4\n");
-  EXPECT_EQ(s.readhdr(none.c_str()), 1);
-  EXPECT_TRUE(s.dc.empty());
-  EXPECT_EQ(s.ndc, 0);
 }
 
-// Damaged headers fail with 1 (counts) or 10 (missing data set) and leave the
-// families empty and consistent with the counts; nothing is allocated for
-// counts the file cannot back.
+// Damaged headers fail with 1 (counts) or 10 (missing data set), leaving the
+// families empty and the counts 0.
 TEST_F(PolySarTest, DamagedHeaders) {
   const std::string six = sixCounts();
   const std::string dc0 = dataSet("DopplerCentroid-0", "5");
@@ -152,6 +143,7 @@ TEST_F(PolySarTest, DamagedHeaders) {
   polySAR s;
   EXPECT_EQ(s.readhdr(path("absent.xml").c_str()), 1);
   const std::pair<const char*, int> legacy[] = {
+      {"[PolySAR]\nnDopCenDataSet = 0\n[Other]\nnFMRateDataSet = 4\n", 1},  // no polynomials
       {"[PolySAR]\nnDopCenDataSet = 1000000000\n", 1},
       {"[PolySAR]\nnDopCenDataSet = many\nnFMRateDataSet = 1\n", 1},
       {"[PolySAR]\nnSlant2Theta = -1\nnFMRateDataSet = 1\n", 1},
@@ -230,8 +222,7 @@ TEST_F(PolySarTest, ParameterFileForms) {
        "[SlantToTheta-0]\nSL2THETApoly = {5 2 3 4 5 6 7}\nSL2THETApoly_azt0 = 5\n"
        "SL2THETApoly_rgt0 = 4.5\n"
        "[SlantToPhi-0]\nSL2PHIpoly_rgt0 = 5.5\n");
-  // Family f (from 1) stores c0 = f, "..._azt0" = f and "..._rgt0" = f - 0.5;
-  // keys that are missing keep their defaults (0).
+  // Family f stores c0 = f, azt0 = f, rgt0 = f - 0.5; missing keys stay 0.
   polyDC dc;
   polyFR fr;
   polySL2GR sl2gr;

@@ -38,31 +38,26 @@ std::function<std::unique_ptr<GeneralSAR_Base>()> maker() {
 
 // Fills the section, allocating what its counts ask for.
 void fillSection(GeneralSAR_Base& s, int seed) {
-  fill(s, seed);
-  if (auto* swath = dynamic_cast<SwathInfo*>(&s)) swath->Swst_changes = 3;
-  if (auto* pattern = dynamic_cast<AntennaPattern_Obj*>(&s)) pattern->PatternSamples = 7;
-  ASSERT_EQ(s.createBuffers(), 0);
-  fill(s, seed);
-  if (auto* swath = dynamic_cast<SwathInfo*>(&s)) swath->Swst_changes = 3;
-  if (auto* pattern = dynamic_cast<AntennaPattern_Obj*>(&s)) pattern->PatternSamples = 7;
+  for (int pass = 0; pass < 2; ++pass) {
+    fill(s, seed);
+    if (auto* swath = dynamic_cast<SwathInfo*>(&s)) swath->Swst_changes = 3;
+    if (auto* pattern = dynamic_cast<AntennaPattern_Obj*>(&s)) pattern->PatternSamples = 7;
+    if (pass == 0) {
+      ASSERT_EQ(s.createBuffers(), 0);
+    }
+  }
 }
+
+// Parameter-file keys of the sampling constants that differ from the field names.
+const std::map<std::string, std::string> kSamplingKeys = {
+    {"fc_hz", "CarrierFrequency"},   {"frg_hz", "SamplingRate"}, {"Brg_hz", "RangeBandWidth"},
+    {"Trg_s", "RangeTSamplingStep"}, {"prf_hz", "PRF"},          {"pri_s", "PRI"},
+    {"Baz_hz", "AzimuthBandwidth"},  {"brf_hz", "BRF"},          {"bri_s", "BRI"},
+    {"lambda_m", "WaveLength"}};
 
 std::vector<SectionCase> cases() {
   return {
-      {"SamplingConstants",
-       maker<SamplingConstants_Obj>(),
-       {{"fc_hz", "CarrierFrequency"},
-        {"frg_hz", "SamplingRate"},
-        {"Brg_hz", "RangeBandWidth"},
-        {"Trg_s", "RangeTSamplingStep"},
-        {"prf_hz", "PRF"},
-        {"pri_s", "PRI"},
-        {"Baz_hz", "AzimuthBandwidth"},
-        {"brf_hz", "BRF"},
-        {"bri_s", "BRI"},
-        {"lambda_m", "WaveLength"}},
-       "bri_s",
-       nullptr},
+      {"SamplingConstants", maker<SamplingConstants_Obj>(), kSamplingKeys, "bri_s", nullptr},
       {"Pulse", maker<SARPulse_Obj>(), {}, "PulseEnergy", nullptr},
       {"SensorAttitude", maker<SensorAttitude_Obj>(), {}, "DroopGain", nullptr},
       {"SpectralWindows", maker<SpectralWindows_Obj>(), {}, "RgMatchedFilterType", nullptr},
@@ -74,9 +69,8 @@ std::vector<SectionCase> cases() {
 
 class Sections : public MetadataTest {};
 
-// Headers of older releases hold each section as "[Section]" and "key = value" lines: every field
-// is restored from them, a missing key the section needs fails the read, an optional one does not,
-// and a missing file or section fails.
+// The older "[Section]" and "key = value" form restores every field; a missing needed key, file or
+// section fails the read, a missing optional key does not.
 TEST_F(Sections, OlderParameterFormRestoresEveryFieldOrFails) {
   for (const SectionCase& c : cases()) {
     SCOPED_TRACE(c.section);
@@ -116,8 +110,7 @@ TEST_F(Sections, OverLongTextsOfTheOlderFormAreRefusedNotCut) {
 }
 
 TEST_F(Sections, HostileCountsFailWithoutAllocating) {
-  // A pattern of 10^9 samples, a negative one, 10^9 window changes: the
-  // block does not read, and neither does the older form.
+  // Neither form reads absurd or negative counts.
   for (const char* count : {"1000000000", "-5", "10001"}) {
     const std::string xml = path(std::string("pattern") + count + ".hdr");
     spit(xml,
@@ -154,8 +147,7 @@ TEST_F(Sections, HostileCountsFailWithoutAllocating) {
 }
 
 TEST_F(Sections, GroundCornersStopAtTheFirstMissingPoint) {
-  // Older form: grid sizes in "GeoGridSize", points in "Coordinates"; the
-  // third point missing stops the read before the fourth.
+  // Older form: the third point missing stops the read before the fourth.
   const std::string par = path("corners.par");
   spit(par,
        "[GeoGridSize]\nEastingGridSize = 1\nNorthingGridSize = 2\n[Coordinates]\n"
@@ -169,9 +161,8 @@ TEST_F(Sections, GroundCornersStopAtTheFirstMissingPoint) {
   EXPECT_EQ(geoCoords_Obj().readhdr(path("nogrid.par").c_str()), 1);
 }
 
-// The region and the raster description share the header of the raster, and the raster named by
-// a header is the one beside it, whatever name it was written with.  Older headers hold the region
-// as a "[ROI]" section; keys that are missing keep their members, but the samples are needed.
+// Region and raster description share the raster's header, which names the raster beside it.
+// In the older "[ROI]" form missing keys keep their members, but the samples are needed.
 TEST_F(Sections, RegionAndRasterShareTheRasterHeader) {
   const std::string hdr = path("image.hdr");
   GSDataFile_Obj raster;

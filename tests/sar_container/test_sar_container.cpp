@@ -91,8 +91,7 @@ class SarContainer : public MetadataTest {
 TEST_F(SarContainer, WriteThenReadRestoresSectionsAndFlags) {
   GeneralSAR src;
   fillContainer(src);
-  // Sections sharing a block go together: raster file and data file, state
-  // vectors and orbit.
+  // Sections sharing a block go together (raster and data file, vectors and orbit).
   const std::set<int> some = {GS::GS_ROI,   GS::GS_POLYSAR,     GS::GS_STATEVECTORS,
                               GS::GS_ORBIT, GS::GS_DATASETINFO, GS::GS_SWATHINFO};
   for (const std::set<int>& wanted : {allBut({}), some}) {
@@ -105,8 +104,7 @@ TEST_F(SarContainer, WriteThenReadRestoresSectionsAndFlags) {
     expectSameFields(back.polys, src.polys);
     EXPECT_EQ(back.polys.frExt[0].extPol[13], 2.5);
     EXPECT_EQ(back.orbit.positions()[20], src.orbit.positions()[20]);
-    // The look side reaches both orbit sections; the wavelength only comes
-    // with the sampling constants.
+    // The look side reaches both orbit sections, the wavelength needs the sampling.
     EXPECT_EQ(back.orbit.lookSign(), -1);
     EXPECT_EQ(back.stateVectors.lookSign(), -1);
     EXPECT_EQ(back.orbit.lambda(), wanted.size() == 14 ? 0.0566 : GeneralSAROrbit::kDefaultLambda);
@@ -155,8 +153,7 @@ TEST_F(SarContainer, MissingDamagedAndHostileHeaders) {
     ASSERT_EQ(gs.GSread(path(name).c_str()), 0);
     EXPECT_TRUE(enabledSet(gs).empty()) << name;
   }
-  // Absurd counts disable the sections that hold them and nothing else (the
-  // readers' own refusals are covered with each section).
+  // Absurd counts disable the sections that hold them and nothing else.
   struct Hostile {
     const char *from, *to;
     std::set<int> off;
@@ -174,8 +171,7 @@ TEST_F(SarContainer, MissingDamagedAndHostileHeaders) {
   }
 }
 
-// The orbit section holds up to 100000 state vectors as read; a clone of the
-// container copies them whole, and its orbit model follows the orbit.
+// A clone copies an orbit of 100000 state vectors whole; its model follows the orbit.
 TEST_F(SarContainer, LongOrbitsCloneWhole) {
   const int n = kMaxStateVectors;
   const double dt = 5.0;
