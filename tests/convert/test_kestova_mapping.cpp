@@ -81,6 +81,7 @@ TEST_F(Conversion, SubSwathHeaderHoldsEveryMappedValue) {
   EXPECT_EQ(I(h, "Order"), 2);  // SS2 is third in the burst sequence
   EXPECT_EQ(D(h, "RO_REF"), lib->dataSetInfo.RO_REF);
   EXPECT_EQ(I(h, "HeaderOffset"), 0);
+  EXPECT_EQ(I(h, "EnvisatTwoWayAntennaElevationPatternTableNbr"), lib->antenna.PatternSamples);
   EXPECT_EQ(D(h, "IncidenceAngle"), lib->geoCoords.Center.incidence);
   EXPECT_EQ(D(h, "RangeLookAngle"), lib->geoCoords.Center.lookAngle);
 
