@@ -1,4 +1,5 @@
-// Configuration, input and output blocks of the ASAR extraction.
+// Configuration, input and output blocks of the ASAR extraction, each read
+// from a section of a parameter file.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,9 @@ constexpr size_t kImagesNameSize = 512;
 // Section "imagesConfiguration".
 class images_conf {
  public:
+  // Reads the six keys.  0, or 1 when a key other than "ExtractData" is
+  // missing (the keys read so far keep their values).
+  int readpar(const char* headername);
   int writepar(const char* headername);  // no effect: 0
   int checkpar();                        // no effect: 0
 
@@ -23,6 +27,8 @@ class images_conf {
 // Section "imagesInput".
 class images_input {
  public:
+  // 0, or 1 when one of the three keys is missing.
+  int readpar(const char* headername);
   // 0 when the product and the orbit file are named.  An empty product name
   // is reported at the level that ends the process ("ASA level 1 file not
   // inserted"), an empty orbit name likewise ("DOR VOR not inserted"); the
@@ -37,5 +43,8 @@ class images_input {
 // Section "imagesOutput".
 class images_output {
  public:
+  // 0, or 1 when "OutputFile" is missing.
+  int readpar(const char* headername);
+
   char OutputFile[kImagesNameSize] = "";
 };

@@ -295,6 +295,12 @@ int tessalxml::initXmlFile(const char* file) {
   return 0;
 }
 
+int tessalxml::setDescription(const char* file, const char* text) {
+  if (doc_ == nullptr || file == nullptr || fileName_ != file) initXmlFile(file);
+  setText(firstChild(root_, kDescription), xmlSafe(text != nullptr ? text : "").c_str());
+  return write();
+}
+
 int tessalxml::write() {
   VLR_SCOPE("tessalxml::write", kModule);
   if (borrowed_) return 0;  // the holder saves

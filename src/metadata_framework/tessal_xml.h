@@ -39,6 +39,8 @@ class tessalxml {
   // a new one was started.
   int initXmlFile(const char* file);
   void setDebug(bool debug) { debug_ = debug; }
+  // Sets the description text of the file's document and saves it.
+  int setDescription(const char* file, const char* text);
 
   // Readers: 0, or 1 when the field (or one of its values) is absent or the
   // path is invalid.  Values read before a missing one are kept.

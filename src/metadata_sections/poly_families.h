@@ -18,6 +18,12 @@ class polyDC : public poly {
  public:
   int writepar(const char* file, const char* name);
   int readpar(const char* file, const char* name);
+  // The oldest form: "DopCenPol_nCoeff" range coefficients in
+  // "DopCenRangeCoeffs" (5: c0 c1 c4 c5 c6; 7: c0..c6), "DopCenRgRefTimes"
+  // and "DopCenAzRefSec85Times".  0, or 10 when the coefficients cannot be
+  // read; other numbers of coefficients leave them unchanged (with a
+  // warning).
+  int readparold(const char* file, const char* section);
 };
 
 // Doppler rate, Hz/s.  Keys "FRpoly", "FRpoly_azt0", "FRPoly_rgt0".
@@ -25,6 +31,12 @@ class polyFR : public poly {
  public:
   int writepar(const char* file, const char* name);
   int readpar(const char* file, const char* name);
+  // The oldest form, by number of coefficients n: 5 values of
+  // "AzimuthCoeff" as c0 c1 c4 c5 c6; 3 values of "AzimuthCoeff" as c0 c1
+  // c3; 7 values of "DopRatRangeCoeff" as c0..c6.  0, or 10 when the
+  // coefficients cannot be read; other n leave them unchanged (with a
+  // warning).
+  int readparold(const char* file, const char* section, int n);
 };
 
 // Slant-range time to ground range.  Keys "SL2GRpoly", "SL2GRpoly_azt0",

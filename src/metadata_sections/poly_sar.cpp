@@ -51,11 +51,35 @@ int emptyFamily(vlr::CallScope& scope, const char* family) {
 }
 
 template <class P>
-int evaluateFamily(const char* function, const char* family, const std::vector<P>& sets, double rt,
-                   double az, double* out) {
+int evaluateFamily(const char* function, const char* family, const std::vector<P>& sets,
+                   bool interpolate, double rt, double az, double* out) {
   VLR_SCOPE(function, kModule);
   if (sets.empty()) return emptyFamily(vlr_scope_, family);
-  return sets[static_cast<size_t>(poly_select_set(sets, az))].EvaluatePoly(rt, az, out);
+  if (!interpolate)
+    return sets[static_cast<size_t>(poly_select_set(sets, az))].EvaluatePoly(rt, az, out);
+  double coef[poly::kCoefficients];
+  poly_interp_coefficients(sets, az, coef);
+  const P& reference = sets[static_cast<size_t>(poly_bracket_set(sets, az))];
+  *out = poly::Value(coef, rt - reference.trg0_s, az - reference.taz0_s);
+  return 0;
+}
+
+template <class P>
+int familyCoefficients(const char* function, const char* family, const std::vector<P>& sets,
+                       double az, double* coef) {
+  VLR_SCOPE(function, kModule);
+  if (sets.empty()) return emptyFamily(vlr_scope_, family);
+  poly_interp_coefficients(sets, az, coef);
+  return 0;
+}
+
+template <class P>
+int familyIndex(const char* function, const char* family, const std::vector<P>& sets, double az,
+                int* index) {
+  VLR_SCOPE(function, kModule);
+  if (sets.empty()) return emptyFamily(vlr_scope_, family);
+  *index = poly_bracket_set(sets, az);
+  return 0;
 }
 
 // The value of a coded evaluation, NaN when it failed.
@@ -267,16 +291,116 @@ int polySAR::clone(polySAR* other) const {
   return 0;
 }
 
+int polySAR::EvaluateDC(double rt, double az, double* out) {
+  return evaluateFamily("EvaluateDC", "DC", dc, false, rt, az, out);
+}
+double polySAR::EvaluateDC(double rt, double az) {
+  return valueOf([&](double* v) { return EvaluateDC(rt, az, v); });
+}
+int polySAR::EvaluateDCinterp(double rt, double az, double* out) {
+  return evaluateFamily("EvaluateDCinterp", "DC", dc, true, rt, az, out);
+}
+double polySAR::EvaluateDCinterp(double rt, double az) {
+  return valueOf([&](double* v) { return EvaluateDCinterp(rt, az, v); });
+}
+int polySAR::getDCpoly(double az, double* coef) {
+  return familyCoefficients("getDCpoly", "DC", dc, az, coef);
+}
+int polySAR::getDCnum(double az, int* index) {
+  return familyIndex("getDCnum", "DC", dc, az, index);
+}
+
+int polySAR::EvaluateFR(double rt, double az, double* out) {
+  return evaluateFamily("EvaluateFR", "FR", fr, false, rt, az, out);
+}
+double polySAR::EvaluateFR(double rt, double az) {
+  return valueOf([&](double* v) { return EvaluateFR(rt, az, v); });
+}
+int polySAR::EvaluateFRinterp(double rt, double az, double* out) {
+  return evaluateFamily("EvaluateFRinterp", "FR", fr, true, rt, az, out);
+}
+double polySAR::EvaluateFRinterp(double rt, double az) {
+  return valueOf([&](double* v) { return EvaluateFRinterp(rt, az, v); });
+}
+int polySAR::getFRpoly(double az, double* coef) {
+  return familyCoefficients("getFRpoly", "FR", fr, az, coef);
+}
+int polySAR::getFRnum(double az, int* index) {
+  return familyIndex("getFRnum", "FR", fr, az, index);
+}
+
+int polySAR::EvaluateSL2GR(double rt, double az, double* out) {
+  return evaluateFamily("EvaluateSL2GR", "SL2GR", sl2gr, false, rt, az, out);
+}
+double polySAR::EvaluateSL2GR(double rt, double az) {
+  return valueOf([&](double* v) { return EvaluateSL2GR(rt, az, v); });
+}
+int polySAR::EvaluateSL2GRinterp(double rt, double az, double* out) {
+  return evaluateFamily("EvaluateSL2GRinterp", "SL2GR", sl2gr, true, rt, az, out);
+}
+double polySAR::EvaluateSL2GRinterp(double rt, double az) {
+  return valueOf([&](double* v) { return EvaluateSL2GRinterp(rt, az, v); });
+}
+int polySAR::getSL2GRpoly(double az, double* coef) {
+  return familyCoefficients("getSL2GRpoly", "SL2GR", sl2gr, az, coef);
+}
+int polySAR::getSL2GRnum(double az, int* index) {
+  return familyIndex("getSL2GRnum", "SL2GR", sl2gr, az, index);
+}
+
+int polySAR::EvaluateGR2SL(double rt, double az, double* out) {
+  return evaluateFamily("EvaluateGR2SL", "GR2SL", gr2sl, false, rt, az, out);
+}
+double polySAR::EvaluateGR2SL(double rt, double az) {
+  return valueOf([&](double* v) { return EvaluateGR2SL(rt, az, v); });
+}
+int polySAR::EvaluateGR2SLinterp(double rt, double az, double* out) {
+  return evaluateFamily("EvaluateGR2SLinterp", "GR2SL", gr2sl, true, rt, az, out);
+}
+double polySAR::EvaluateGR2SLinterp(double rt, double az) {
+  return valueOf([&](double* v) { return EvaluateGR2SLinterp(rt, az, v); });
+}
+int polySAR::getGR2SLpoly(double az, double* coef) {
+  return familyCoefficients("getGR2SLpoly", "GR2SL", gr2sl, az, coef);
+}
+int polySAR::getGR2SLnum(double az, int* index) {
+  return familyIndex("getGR2SLnum", "GR2SL", gr2sl, az, index);
+}
+
 int polySAR::EvaluateSL2THETA(double rt, double az, double* out) {
-  return evaluateFamily("EvaluateSL2THETA", "SL2THETA", sl2theta, rt, az, out);
+  return evaluateFamily("EvaluateSL2THETA", "SL2THETA", sl2theta, false, rt, az, out);
 }
 double polySAR::EvaluateSL2THETA(double rt, double az) {
   return valueOf([&](double* v) { return EvaluateSL2THETA(rt, az, v); });
 }
+int polySAR::EvaluateSL2THETAinterp(double rt, double az, double* out) {
+  return evaluateFamily("EvaluateSL2THETAinterp", "SL2THETA", sl2theta, true, rt, az, out);
+}
+double polySAR::EvaluateSL2THETAinterp(double rt, double az) {
+  return valueOf([&](double* v) { return EvaluateSL2THETAinterp(rt, az, v); });
+}
+int polySAR::getSL2THETApoly(double az, double* coef) {
+  return familyCoefficients("getSL2THETApoly", "SL2THETA", sl2theta, az, coef);
+}
+int polySAR::getSL2THETAnum(double az, int* index) {
+  return familyIndex("getSL2THETAnum", "SL2THETA", sl2theta, az, index);
+}
 
 int polySAR::EvaluateSL2PHI(double rt, double az, double* out) {
-  return evaluateFamily("EvaluateSL2PHI", "SL2PHI", sl2phi, rt, az, out);
+  return evaluateFamily("EvaluateSL2PHI", "SL2PHI", sl2phi, false, rt, az, out);
 }
 double polySAR::EvaluateSL2PHI(double rt, double az) {
   return valueOf([&](double* v) { return EvaluateSL2PHI(rt, az, v); });
+}
+int polySAR::EvaluateSL2PHIinterp(double rt, double az, double* out) {
+  return evaluateFamily("EvaluateSL2PHIinterp", "SL2PHI", sl2phi, true, rt, az, out);
+}
+double polySAR::EvaluateSL2PHIinterp(double rt, double az) {
+  return valueOf([&](double* v) { return EvaluateSL2PHIinterp(rt, az, v); });
+}
+int polySAR::getSL2PHIpoly(double az, double* coef) {
+  return familyCoefficients("getSL2PHIpoly", "SL2PHI", sl2phi, az, coef);
+}
+int polySAR::getSL2PHInum(double az, int* index) {
+  return familyIndex("getSL2PHInum", "SL2PHI", sl2phi, az, index);
 }

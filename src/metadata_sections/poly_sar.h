@@ -1,9 +1,11 @@
 // The polynomial families of a SAR image, stored as the section "PolySAR".
 //
 // Each family is a vector of data sets in ascending order of their reference
-// azimuth time.  An evaluation uses one data set, the first whose reference
-// time is not before the azimuth time (the last when there is none; see
-// poly_selection.h).
+// azimuth time.  The plain evaluation (EvaluateDC ...) uses one data set, the
+// first whose reference time is not before the azimuth time (the last when
+// there is none); the
+// interpolating forms (EvaluateDCinterp ...) interpolate the coefficients
+// linearly in azimuth between neighbouring data sets (see poly_selection.h).
 //
 // Stored form: the block "PolySAR" of channel 1 holds the eight counts, and
 // every data set is the block "PolySAR/<family>-<index>" (index from 0), for
@@ -39,14 +41,57 @@ class polySAR : public GeneralSAR_Base {
   // Frees every data set and sets the counts to 0.  Returns 0.
   int DestroyPolys();
 
-  // Value of the incidence (SL2THETA) or look angle (SL2PHI) family at range
-  // time rt and azimuth time az with the data set selected for az.  0, or 10
-  // when the family is empty ("NO SL2THETA poly available" ...).  The double
-  // forms return the value, or NaN when the family is empty.
+  // Value of a family at range time rt and azimuth time az with the data set
+  // selected for az.  0, or 10 when the family is empty ("NO DC poly
+  // available" ...).  The double forms return the value, or NaN when the
+  // family is empty.
+  int EvaluateDC(double rt, double az, double* out);
+  int EvaluateFR(double rt, double az, double* out);
+  int EvaluateSL2GR(double rt, double az, double* out);
+  int EvaluateGR2SL(double rt, double az, double* out);
   int EvaluateSL2THETA(double rt, double az, double* out);
   int EvaluateSL2PHI(double rt, double az, double* out);
+  double EvaluateDC(double rt, double az);
+  double EvaluateFR(double rt, double az);
+  double EvaluateSL2GR(double rt, double az);
+  double EvaluateGR2SL(double rt, double az);
   double EvaluateSL2THETA(double rt, double az);
   double EvaluateSL2PHI(double rt, double az);
+
+  // The same with coefficients interpolated at az and the reference times of
+  // the data set that get*num gives for az.
+  int EvaluateDCinterp(double rt, double az, double* out);
+  int EvaluateFRinterp(double rt, double az, double* out);
+  int EvaluateSL2GRinterp(double rt, double az, double* out);
+  int EvaluateGR2SLinterp(double rt, double az, double* out);
+  int EvaluateSL2THETAinterp(double rt, double az, double* out);
+  int EvaluateSL2PHIinterp(double rt, double az, double* out);
+  double EvaluateDCinterp(double rt, double az);
+  double EvaluateFRinterp(double rt, double az);
+  double EvaluateSL2GRinterp(double rt, double az);
+  double EvaluateGR2SLinterp(double rt, double az);
+  double EvaluateSL2THETAinterp(double rt, double az);
+  double EvaluateSL2PHIinterp(double rt, double az);
+
+  // The 7 coefficients interpolated at az.  0, or 10 when the family is
+  // empty (coef unchanged).
+  int getDCpoly(double az, double* coef);
+  int getFRpoly(double az, double* coef);
+  int getSL2GRpoly(double az, double* coef);
+  int getGR2SLpoly(double az, double* coef);
+  int getSL2THETApoly(double az, double* coef);
+  int getSL2PHIpoly(double az, double* coef);
+
+  // The data set around az: 0 when az is not after the first reference time,
+  // the last when az is not before the last one, else i with
+  // t(i) < az <= t(i+1).  0, or 10 when the family is empty (index
+  // unchanged).
+  int getDCnum(double az, int* index);
+  int getFRnum(double az, int* index);
+  int getSL2GRnum(double az, int* index);
+  int getGR2SLnum(double az, int* index);
+  int getSL2THETAnum(double az, int* index);
+  int getSL2PHInum(double az, int* index);
 
   // Reads the section from the header `file` (XML block, or else the older
   // parameter-file form).  0; 1 when the counts are missing, all zero in the

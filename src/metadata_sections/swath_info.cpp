@@ -1,12 +1,18 @@
 #include "metadata_sections/swath_info.h"
 
+#include <sys/stat.h>
+
 #include <cfloat>
 #include <climits>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "metadata_sections/legacy_fields.h"
 #include "profile/profile_values.h"
+#include "raster/data_file.h"
 #include "runtime/error_codes.h"
+#include "time/mjd_time.h"
 
 namespace {
 
@@ -32,6 +38,13 @@ constexpr const char* kLegacyKeys[kFields] = {"Rank",
                                               "NoisePower",
                                               "ChirpPower",
                                               nullptr};
+
+bool fileSize(const std::string& name, int64_t* size) {
+  struct stat st;
+  if (stat(name.c_str(), &st) != 0) return false;
+  *size = static_cast<int64_t>(st.st_size);
+  return true;
+}
 
 }  // namespace
 
@@ -74,6 +87,7 @@ int SwathInfo::createBuffers() {
 
 int SwathInfo::destroyBuffers() {
   swstChanges_.reset();
+  burstTimes_.reset();
   refreshParameters();
   return 0;
 }
@@ -115,12 +129,52 @@ int SwathInfo::clone(SwathInfo* other) const {
   other->ProcessorGain = ProcessorGain;
   other->NoisePower = NoisePower;
   other->ChirpPower = ChirpPower;
-  if (!other->swstChanges_.allocate(swstChanges_.size())) {
+  if (!other->swstChanges_.allocate(swstChanges_.size()) ||
+      !other->burstTimes_.allocate(burstTimes_.size())) {
     other->destroyBuffers();
     VLR_FAIL("Memory allocation failed!", vlr::kLibAlloc);
   }
   if (!swstChanges_.empty())
     std::memcpy(other->swstChanges_.data(), swstChanges_.data(), swstChanges_.size() * sizeof(int));
+  if (!burstTimes_.empty())
+    std::memcpy(other->burstTimes_.data(), burstTimes_.data(), burstTimes_.size() * sizeof(double));
   other->refreshParameters();
+  return 0;
+}
+
+int SwathInfo::readBurstTimes(const char* base) {
+  VLR_SCOPE("SwathInfo::readBurstTimes", kModule);
+  if (base == nullptr || base[0] == '\0') VLR_FAIL("Missing file name!", vlr::kLibInconsistent);
+  const std::string header = std::string(base) + ".hdr";
+  VLR_CALL(readhdr(header.c_str()));
+  DataFile raster;
+  VLR_CALL(raster.read_hdr(base));
+  if (Bursts < 1 || Lines_per_burst < 1) VLR_FAIL("No bursts to read!", vlr::kLibInconsistent);
+  if (raster.row_prefix < kLinePrefixSize || raster.line_length() < 1)
+    VLR_FAIL("The raster lines carry no time record!", vlr::kLibInconsistent);
+
+  // Every burst's first line prefix must lie inside the file before the
+  // burst count is trusted with an allocation.
+  const int64_t stride = raster.line_length() * Lines_per_burst;
+  int64_t size = 0;
+  if (!fileSize(raster.name(), &size)) VLR_FAIL("File not opened!", vlr::kLibOpen);
+  const int64_t room = size - raster.header_offset - kLinePrefixSize;
+  if (room < 0 || (Bursts - 1) > room / stride) VLR_FAIL("File reading failed!", vlr::kLibRead);
+
+  burstTimes_.reset();
+  vlr::CkBuffer<double> times;
+  if (!times.allocate(static_cast<size_t>(Bursts)))
+    VLR_FAIL("Memory allocation failed!", vlr::kLibAlloc);
+  VLR_CALL(raster.open(DataFile::kOpenRead));
+  for (int b = 0; b < Bursts; ++b) {
+    unsigned char prefix[kLinePrefixSize];
+    VLR_CALL(raster.seek(raster.header_offset + b * stride, DataFile::kSeekSet));
+    VLR_CALL(raster.read(prefix, kLinePrefixSize));
+    MjdRecord record;
+    std::memcpy(record.bytes, prefix, kMjdRecordSize);
+    times[static_cast<size_t>(b)] = mjd2sec85(record);
+  }
+  VLR_CALL(raster.close());
+  burstTimes_ = std::move(times);
   return 0;
 }

@@ -1,6 +1,6 @@
 // Burst and swath information of a ScanSAR sub-swath: burst layout, order in
-// the burst sequence, acquisition start, gains and powers, and the bursts at
-// which the sampling window changes.
+// the burst sequence, acquisition start, gains and powers, the bursts at
+// which the sampling window changes and the time of each burst.
 #pragma once
 
 #include "metadata_framework/general_sar_base.h"
@@ -10,6 +10,8 @@ class SwathInfo : public GeneralSAR_Base {
  public:
   // Largest number of sampling-window changes accepted from a file.
   static constexpr int kMaxSwstChanges = 1 << 20;
+  // Bytes at the start of each raster line that hold its time record.
+  static constexpr int kLinePrefixSize = 17;
 
   SwathInfo();
   ~SwathInfo() override;
@@ -29,12 +31,22 @@ class SwathInfo : public GeneralSAR_Base {
   int readhdr(const char* file) override;
   int writehdr(const char* file) override;
   using GeneralSAR_Base::writehdr;
-  // Copies the fields and the change list.  0 or 7.
+  // Copies the fields and both arrays.  0 or 7.
   int clone(SwathInfo* other) const;
 
-  // The sampling-window changes (Swst_changes entries, or none).
+  // Reads the section from "<base>.hdr" and the raster header of `base`,
+  // then the time of the first line of each burst from the line prefixes of
+  // the raster.  0, 1 (incomplete section, no burst, or a raster without
+  // line time prefixes), 4 (raster shorter than its bursts), 7, or the code
+  // of the failing read.
+  int readBurstTimes(const char* base);
+
+  // The sampling-window changes (Swst_changes entries, or none) and the
+  // burst times (Bursts entries after readBurstTimes, or none).
   int* swstChangesBursts() { return swstChanges_.data(); }
   const int* swstChangesBursts() const { return swstChanges_.data(); }
+  const double* burstTimes() const { return burstTimes_.data(); }
+  int burstTimeCount() const { return static_cast<int>(burstTimes_.size()); }
 
   int Rank = -999;
   double Rgate_bias = -999;
@@ -53,4 +65,5 @@ class SwathInfo : public GeneralSAR_Base {
 
  private:
   vlr::CkBuffer<int> swstChanges_;
+  vlr::CkBuffer<double> burstTimes_;
 };

@@ -73,14 +73,32 @@ int BufferIO::open_for_writing() {
 
 int BufferIO::readprefix(char* out) {
   VLR_SCOPE("BufferIO::readprefix", kModule);
-  if (check_window(kPrefix) != 0 || (out == nullptr && num_lines > 0)) {
+  VLR_CALL(transfer_prefix(out, nullptr));
+  return 0;
+}
+
+int BufferIO::writeprefix(const char* in) {
+  VLR_SCOPE("BufferIO::writeprefix", kModule);
+  VLR_CALL(transfer_prefix(nullptr, in));
+  return 0;
+}
+
+// Prefix bytes of the window's lines into `out`, or from `in`.
+int BufferIO::transfer_prefix(char* out, const char* in) {
+  VLR_SCOPE("BufferIO::transfer_prefix", kModule);
+  const bool reading = in == nullptr;
+  if (check_window(kPrefix) != 0 || (out == nullptr && in == nullptr && num_lines > 0)) {
     VLR_FAIL("Invalid raster window!", vlr::kLibInconsistent);
   }
-  if (!file->is_open()) VLR_CALL(open_for_reading());
+  if (!file->is_open()) VLR_CALL(reading ? open_for_reading() : open_for_writing());
   const int64_t prefix = file->row_prefix;
   for (int32_t k = 0; k < num_lines; ++k) {
     VLR_CALL(file->seek(file->line_offset(first_line + k), DataFile::kSeekSet));
-    VLR_CALL(file->read(out + k * prefix, prefix));
+    if (reading) {
+      VLR_CALL(file->read(out + k * prefix, prefix));
+    } else {
+      VLR_CALL(file->write(in + k * prefix, prefix));
+    }
   }
   return 0;
 }

@@ -33,6 +33,10 @@ class BufferIO {
   // (reads that open the file give it a 1 MiB read buffer unless a buffer
   // size was set).
   int readprefix(char* out);
+  // Stores the RowPrefix bytes of each line of the window from `in`.  Opens
+  // the file for writing if closed: an existing file in place, keeping
+  // everything outside the window; a missing one is created.
+  int writeprefix(const char* in);
 
   // The window's samples into `out`: num_lines runs of num_samples elements
   // of the output type.  Opens the file for reading if closed.  The form
@@ -40,8 +44,7 @@ class BufferIO {
   int readbuffer(char* out, int capacity);
   int readbuffer(char* out);
   // Stores the window from `in` (laid out as readbuffer delivers it).  Opens
-  // the file for writing if closed: an existing file in place, keeping
-  // everything outside the window; a missing one is created.
+  // the file for writing if closed, as writeprefix does.
   int writebuffer(const char* in);
 
   // Bytes of the caller's side of the window: num_lines x num_samples x the
@@ -53,6 +56,7 @@ class BufferIO {
   enum Transfer { kPrefix, kRead, kWrite };
   int check_window(Transfer transfer) const;
   bool must_swap() const;
+  int transfer_prefix(char* out, const char* in);
   int open_for_reading();
   int open_for_writing();
 

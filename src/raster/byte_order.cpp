@@ -49,12 +49,46 @@ void Store(T value, void* bytes, char order) {
   std::memcpy(bytes, tmp, sizeof(T));
 }
 
+template <class U>
+void SwapEach(void* buffer, int64_t count) {
+  auto* p = static_cast<unsigned char*>(buffer);
+  for (int64_t i = 0; i < count; ++i, p += sizeof(U)) {
+    U v;
+    std::memcpy(&v, p, sizeof(U));
+    if constexpr (sizeof(U) == 2) v = __builtin_bswap16(v);
+    if constexpr (sizeof(U) == 4) v = __builtin_bswap32(v);
+    if constexpr (sizeof(U) == 8) v = __builtin_bswap64(v);
+    std::memcpy(p, &v, sizeof(U));
+  }
+}
+
+uint32_t FloatBits(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+uint64_t DoubleBits(double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+constexpr uint64_t kDoubleExponent = 0x7FF0000000000000ULL;
+constexpr uint64_t kDoubleMantissa = 0x000FFFFFFFFFFFFFULL;
+constexpr uint32_t kFloatExponent = 0x7F800000U;
+constexpr uint32_t kFloatMantissa = 0x007FFFFFU;
+constexpr uint32_t kFloatLargest = 0x7F7FFFFFU;  // largest finite magnitude
+
 }  // namespace
 
 char endi() {
   return kHostLittle ? 'l' : 'm';
 }
 
+uint16_t ch2uint2(const void* bytes, char order) {
+  return Load<uint16_t>(bytes, order);
+}
 uint32_t ch2uint4(const void* bytes, char order) {
   return Load<uint32_t>(bytes, order);
 }
@@ -64,6 +98,9 @@ int16_t ch2int2(const void* bytes, char order) {
 int32_t ch2int4(const void* bytes, char order) {
   return Load<int32_t>(bytes, order);
 }
+int32_t ch2long4(const void* bytes, char order) {
+  return Load<int32_t>(bytes, order);
+}
 float ch2float4(const void* bytes, char order) {
   return Load<float>(bytes, order);
 }
@@ -71,6 +108,85 @@ double ch2double8(const void* bytes, char order) {
   return Load<double>(bytes, order);
 }
 
+void float2ch(float value, void* bytes, char order) {
+  Store(value, bytes, order);
+}
+void long2ch(int32_t value, void* bytes, char order) {
+  Store(value, bytes, order);
+}
 void short2ch(int16_t value, void* bytes, char order) {
   Store(value, bytes, order);
+}
+
+void swp2(void* buffer, int64_t count) {
+  SwapEach<uint16_t>(buffer, count);
+}
+void swp4(void* buffer, int64_t count) {
+  SwapEach<uint32_t>(buffer, count);
+}
+void swp8(void* buffer, int64_t count) {
+  SwapEach<uint64_t>(buffer, count);
+}
+
+void swp_any(void* buffer, int64_t bytes, int size) {
+  if (buffer == nullptr || size < 2 || size % 2 != 0 || bytes < size) return;
+  auto* p = static_cast<unsigned char*>(buffer);
+  const int64_t groups = bytes / size;
+  for (int64_t g = 0; g < groups; ++g, p += size) Reverse(p, static_cast<size_t>(size));
+}
+
+uint16_t bsw2b(uint16_t value) {
+  return static_cast<uint16_t>((value >> 8) | (value << 8));
+}
+
+int get_endian(void* buffer, int64_t count, int size, int swap) {
+  if (swap == 0 || size == 1) return 0;
+  switch (size) {
+    case 2:
+      swp2(buffer, count);
+      return 0;
+    case 4:
+      swp4(buffer, count);
+      return 0;
+    case 8:
+      swp8(buffer, count);
+      return 0;
+    case 16:
+      if (count > INT64_MAX / 16) return -1;
+      swp_any(buffer, count * 16, 16);
+      return 0;
+    default:
+      return -1;
+  }
+}
+
+int myisinf(double value) {
+  const uint64_t bits = DoubleBits(value);
+  return (bits & kDoubleExponent) == kDoubleExponent && (bits & kDoubleMantissa) == 0;
+}
+
+int myfinite(double value) {
+  return (DoubleBits(value) & kDoubleExponent) != kDoubleExponent;
+}
+
+int myisnan(double value) {
+  const uint64_t bits = DoubleBits(value);
+  return (bits & kDoubleExponent) == kDoubleExponent && (bits & kDoubleMantissa) != 0;
+}
+
+int myisinf4(float value) {
+  const uint32_t bits = FloatBits(value);
+  if ((bits & ~0x80000000U) == kFloatLargest) return 1;
+  return (bits & kFloatExponent) == kFloatExponent && (bits & kFloatMantissa) == 0;
+}
+
+int myfinite4(float value) {
+  const uint32_t bits = FloatBits(value);
+  if ((bits & ~0x80000000U) == kFloatLargest) return 0;
+  return (bits & kFloatExponent) != kFloatExponent;
+}
+
+int myisnan4(float value) {
+  const uint32_t bits = FloatBits(value);
+  return (bits & kFloatExponent) == kFloatExponent && (bits & kFloatMantissa) != 0;
 }

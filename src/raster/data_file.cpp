@@ -74,6 +74,17 @@ int DataFile::check_description(int lines, int pixels, int row_prefix, int64_t h
   return 0;
 }
 
+bool DataFile::exists() const {
+  if (name_.empty()) return false;
+  const int fd = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    errno = 0;
+    return false;
+  }
+  ::close(fd);
+  return true;
+}
+
 bool DataFile::holds_data() const {
   struct stat st;
   if (name_.empty() || check_description() != 0 || ::stat(name_.c_str(), &st) != 0) {

@@ -102,6 +102,8 @@ class DataFile : public GeneralSAR_Base {
   // Open for writing (created or existing) or for updating.
   bool is_writing() const { return is_open() && mode_ != kModeRead; }
   bool is_complex() const { return cell_type_is_complex(cell_type); }
+  // The data file can be opened for reading.
+  bool exists() const;
   // The data file exists and holds at least data_size() bytes: readers that
   // allocate by the description check this first.
   bool holds_data() const;

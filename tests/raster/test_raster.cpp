@@ -2,6 +2,7 @@
 // forms, the byte-order readers, and windows of samples in every cell type.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -165,9 +166,11 @@ TEST_F(DataFileTest, FailuresGiveTheirCodes) {
   spit(path("f"), "0123456789");
   DataFile df;
   df.set_name(path("missing").c_str());
+  EXPECT_FALSE(df.exists());
   EXPECT_EQ(df.open(DataFile::kOpenRead), 9);
   EXPECT_EQ(df.open(DataFile::kOpenUpdate), 9);
   df.set_name(path("f").c_str());
+  EXPECT_TRUE(df.exists());
   EXPECT_EQ(df.open(7), 1);
   char buf[16];
   EXPECT_EQ(df.read(buf, 1), 9);
@@ -247,10 +250,12 @@ TEST_F(DataFileTest, HeldDataAndCopiesOfAnOpenFile) {
   EXPECT_EQ(copied.lines_per_image, 11);
 }
 
-// Values read in either byte order, from bytes at any alignment, and written.
-TEST(ByteOrder, ReadersInBothOrders) {
+// Values read in either byte order, from bytes at any alignment, written, and swapped in place.
+TEST(ByteOrder, ReadersWritersAndSwappersInBothOrders) {
   const unsigned char be[8] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0};
   EXPECT_EQ(endi(), 'l');
+  EXPECT_EQ(ch2uint2(be, 'm'), 0x1234u);
+  EXPECT_EQ(ch2uint2(be, 'l'), 0x3412u);
   EXPECT_EQ(ch2uint4(be + 1, 'm'), 0x3456789Au);
   EXPECT_EQ(ch2uint4(be + 1, 'l'), 0x9A785634u);
   const unsigned char minus_two[4] = {0xFF, 0xFF, 0xFF, 0xFE};
@@ -258,15 +263,84 @@ TEST(ByteOrder, ReadersInBothOrders) {
   EXPECT_EQ(ch2int2(minus_two + 2, 'l'), -257);
   EXPECT_EQ(ch2int4(minus_two, 'm'), -2);
   EXPECT_EQ(ch2int4(minus_two, 'l'), -16777217);
+  EXPECT_EQ(ch2long4(minus_two, 'm'), -2);
+  EXPECT_EQ(ch2long4(minus_two, 'l'), -16777217);
   const unsigned char f[6] = {0xC0, 0x50, 0, 0, 0x50, 0xC0};  // -3.25 both ways round
   EXPECT_EQ(ch2float4(f, 'm'), -3.25f);
   EXPECT_EQ(ch2float4(f + 2, 'l'), -3.25f);
   const unsigned char d[8] = {0x3F, 0xF8, 0, 0, 0, 0, 0, 0};  // 1.5
   EXPECT_EQ(ch2double8(d, 'm'), 1.5);
-  unsigned char b[2];
+  unsigned char b[16];
   short2ch(-300, b, 'm');
   EXPECT_EQ(b[0], 0xFE);
   EXPECT_EQ(ch2int2(b, 'm'), -300);
+  float2ch(-3.25f, b, 'm');
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(b), 4), std::string("\xC0\x50\0\0", 4));
+  float2ch(-3.25f, b, 'l');
+  EXPECT_EQ(b[3], 0xC0);
+  long2ch(0x01020304, b, 'l');
+  EXPECT_EQ(b[0], 0x04);
+  long2ch(0x01020304, b, 'm');
+  EXPECT_EQ(b[0], 0x01);
+  EXPECT_EQ(bsw2b(0x1234), 0x3412);
+
+  for (int i = 0; i < 16; ++i) b[i] = static_cast<unsigned char>(i);
+  swp2(b, 2);
+  EXPECT_EQ(std::vector<int>(b, b + 5), (std::vector<int>{1, 0, 3, 2, 4}));  // 4: beyond the count
+  swp4(b + 4, 1);
+  EXPECT_EQ(std::vector<int>(b + 4, b + 8), (std::vector<int>{7, 6, 5, 4}));
+  swp8(b + 8, 1);
+  EXPECT_EQ(b[8], 15);
+  EXPECT_EQ(b[15], 8);
+  swp_any(b + 8, 7, 6);  // one whole group, one byte left
+  EXPECT_EQ(std::vector<int>(b + 8, b + 16), (std::vector<int>{10, 11, 12, 13, 14, 15, 9, 8}));
+  EXPECT_EQ(get_endian(b, 2, 6, 1), -1);
+  EXPECT_EQ(get_endian(b, 1, 8, 0), 0);
+  EXPECT_EQ(b[0], 1);  // no swap asked
+  EXPECT_EQ(get_endian(b, 1, 16, 1), 0);
+  EXPECT_EQ(b[0], 8);  // one item of 16 bytes reversed
+  EXPECT_EQ(b[15], 1);
+  const struct {
+    int size;
+    std::vector<int> after;
+  } sizes[] = {{2, {1, 0, 2, 3}}, {4, {3, 2, 1, 0}}, {8, {7, 6, 5, 4}}};
+  for (const auto& c : sizes) {
+    for (int i = 0; i < 16; ++i) b[i] = static_cast<unsigned char>(i);
+    EXPECT_EQ(get_endian(b, 1, c.size, 1), 0);
+    EXPECT_EQ(std::vector<int>(b, b + 4), c.after) << c.size;
+  }
+}
+
+// The float forms also count the largest finite float as infinite: the data sources mark
+// overflows with it.
+TEST(ByteOrder, Classification) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double big = std::numeric_limits<double>::max();
+  const struct {
+    double v;
+    int isinf, finite, isnan;
+  } doubles[] = {{-inf, 1, 0, 0}, {inf, 1, 0, 0}, {nan, 0, 0, 1}, {big, 0, 1, 0}, {-1.5, 0, 1, 0}};
+  for (const auto& c : doubles) {
+    EXPECT_EQ(myisinf(c.v), c.isinf) << c.v;
+    EXPECT_EQ(myfinite(c.v), c.finite) << c.v;
+    EXPECT_EQ(myisnan(c.v), c.isnan) << c.v;
+  }
+  const float largest = std::numeric_limits<float>::max();
+  const struct {
+    float v;
+    int isinf, finite, isnan;
+  } floats[] = {{-largest, 1, 0, 0},
+                {largest, 1, 0, 0},
+                {std::nextafter(largest, 0.0f), 0, 1, 0},
+                {std::numeric_limits<float>::infinity(), 1, 0, 0},
+                {std::numeric_limits<float>::quiet_NaN(), 0, 0, 1},
+                {0.5f, 0, 1, 0}};
+  for (const auto& c : floats) {
+    EXPECT_EQ(myisinf4(c.v), c.isinf) << c.v;
+    EXPECT_EQ(myfinite4(c.v), c.finite) << c.v;
+    EXPECT_EQ(myisnan4(c.v), c.isnan) << c.v;
+  }
 }
 
 TEST(ByteOrderDeathTest, UnknownOrderLetterEndsTheProcess) {
@@ -462,15 +536,19 @@ TEST_F(BufferIOTest, WindowWrittenIntoAClosedRasterKeepsTheRest) {
     bool big;
     int buffer;  // DataFile buffer size, 0: unbuffered
     int firstLine, numLines, firstSample, numSamples;
+    bool prefixes;  // the prefixes of the window's lines instead of its samples
   } cases[] = {
-      {CT_SHORT_COMPLEX, true, 0, 2, 2, 3, 4},
-      {CT_SHORT_COMPLEX, true, 64, 2, 2, 3, 4},       // buffer shorter than a line
-      {CT_SHORT_COMPLEX, true, 1 << 20, 2, 2, 3, 4},  // buffer larger than the file
-      {CT_FLOAT32, false, 0, 0, 1, 0, kWidePixels},   // the first line
-      {CT_FLOAT64, true, 64, 5, 1, 8, 1},             // the last sample
+      {CT_SHORT_COMPLEX, true, 0, 2, 2, 3, 4, false},
+      {CT_SHORT_COMPLEX, true, 64, 2, 2, 3, 4, false},       // buffer shorter than a line
+      {CT_SHORT_COMPLEX, true, 1 << 20, 2, 2, 3, 4, false},  // buffer larger than the file
+      {CT_FLOAT32, false, 0, 0, 1, 0, kWidePixels, false},   // the first line
+      {CT_FLOAT64, true, 64, 5, 1, 8, 1, false},             // the last sample
+      {CT_INT16, false, 0, 1, 3, 0, 0, true},
+      {CT_DOUBLE_COMPLEX, false, 4096, 3, 2, 0, 0, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE("type " + std::to_string(c.type) + " buffer " + std::to_string(c.buffer));
+    SCOPED_TRACE("type " + std::to_string(c.type) + " buffer " + std::to_string(c.buffer) +
+                 (c.prefixes ? " prefixes" : " samples"));
     const std::string file = path("raster");
     std::string expected = MakeRaster(c.type, c.big, kWideLines, kWidePixels);
     spit(file, expected);
@@ -478,10 +556,16 @@ TEST_F(BufferIOTest, WindowWrittenIntoAClosedRasterKeepsTheRest) {
     const int64_t line = kPrefix + kWidePixels * size;
     std::string window;
     for (int k = c.firstLine; k < c.firstLine + c.numLines; ++k) {
-      const size_t at = static_cast<size_t>(kOffset + k * line + kPrefix + c.firstSample * size);
-      expected.replace(at, c.numSamples * size,
-                       Samples(c.type, c.big, k + 100, c.firstSample, c.numSamples));
-      window += Samples(c.type, false, k + 100, c.firstSample, c.numSamples);
+      const size_t at = static_cast<size_t>(kOffset + k * line);
+      if (c.prefixes) {
+        const std::string prefix(kPrefix, static_cast<char>('a' + k));
+        expected.replace(at, kPrefix, prefix);
+        window += prefix;
+      } else {
+        expected.replace(at + kPrefix + c.firstSample * size, c.numSamples * size,
+                         Samples(c.type, c.big, k + 100, c.firstSample, c.numSamples));
+        window += Samples(c.type, false, k + 100, c.firstSample, c.numSamples);
+      }
     }
 
     DataFile df;
@@ -494,7 +578,7 @@ TEST_F(BufferIOTest, WindowWrittenIntoAClosedRasterKeepsTheRest) {
     io.num_samples = c.numSamples;
     io.output_type = c.type;
     ASSERT_FALSE(df.is_open());
-    ASSERT_EQ(io.writebuffer(window.data()), 0);
+    ASSERT_EQ(c.prefixes ? io.writeprefix(window.data()) : io.writebuffer(window.data()), 0);
     ASSERT_EQ(df.close(), 0);
     EXPECT_EQ(slurp(file), expected);
   }
