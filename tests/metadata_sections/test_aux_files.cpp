@@ -1,15 +1,18 @@
 // Readers of the ENVISAT auxiliary files (external calibration, instrument
-// characterisation) and the antenna pattern raster.
+// characterisation), the antenna pattern raster and the burst times.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "metadata_fixture.h"
 #include "metadata_sections/antenna_pattern.h"
 #include "metadata_sections/data_set_info.h"
 #include "metadata_sections/sensor_attitude.h"
+#include "metadata_sections/swath_info.h"
 #include "synth_run.h"
+#include "time/mjd_time.h"
 
 namespace {
 
@@ -131,6 +134,59 @@ TEST_F(AuxFiles, PatternTravelsThroughItsRasterBesideTheHeader) {
   EXPECT_EQ(shortRaster.getPatternArray(gains.data()), 4);
   EXPECT_EQ(AntennaPattern_Obj().getPatternArray(gains.data()), 1);
   EXPECT_EQ(AntennaPattern_Obj().WritePatternArray(), 1);
+}
+
+class BurstTimes : public MetadataTest {
+ protected:
+  // A raster of `bursts` x 3 lines of 4 SHORT_COMPLEX samples with a 17-byte prefix; burst b
+  // starts at t0 + b seconds.
+  void writeSwath(const std::string& base, int bursts, double t0) {
+    DataFile raster;
+    raster.set_name(base.c_str());
+    raster.pixels_per_line = 4, raster.lines_per_image = bursts * 3, raster.row_prefix = 17;
+    raster.cell_type = CT_SHORT_COMPLEX, raster.byte_order = 1;
+    ASSERT_EQ(raster.write_hdr(), 0);
+    std::string bytes;
+    for (int line = 0; line < bursts * 3; ++line) {
+      char prefix[17] = {};
+      sec852mjd(t0 + line / 3 + (line % 3) * 0.01, prefix);
+      bytes += std::string(prefix, 17) + std::string(16, char(line));
+    }
+    spit(base, bytes);
+    writeBursts(base, bursts);
+  }
+  static void writeBursts(const std::string& base, int bursts) {
+    SwathInfo swath;
+    swath.Bursts = bursts, swath.Lines_per_burst = 3, swath.Swst_changes = 0;
+    ASSERT_EQ(swath.writehdr((base + ".hdr").c_str()), 0);
+  }
+};
+
+TEST_F(BurstTimes, EachBurstTakesTheTimeOfItsFirstLine) {
+  const std::string base = path("ss1");
+  writeSwath(base, 5, 7.0e8);
+  SwathInfo swath;
+  ASSERT_EQ(swath.readBurstTimes(base.c_str()), 0);
+  ASSERT_EQ(swath.burstTimeCount(), 5);
+  for (int b = 0; b < 5; ++b) EXPECT_NEAR(swath.burstTimes()[b], 7.0e8 + b, 1e-6);
+  SwathInfo copy;
+  ASSERT_EQ(swath.clone(&copy), 0);
+  ASSERT_EQ(copy.burstTimeCount(), 5);
+  EXPECT_EQ(copy.burstTimes()[4], swath.burstTimes()[4]);
+}
+
+TEST_F(BurstTimes, BurstCountsBeyondTheRasterAreRefusedBeforeAllocating) {
+  const std::string base = path("ss2");
+  writeSwath(base, 4, 7.0e8);
+  // More bursts than lines, absurdly many, a negative count.
+  const std::pair<int, int> cases[] = {{5, 4}, {1000000000, 4}, {-3, 1}};
+  for (const auto& [bursts, code] : cases) {
+    writeBursts(base, bursts);
+    SwathInfo swath;
+    EXPECT_EQ(swath.readBurstTimes(base.c_str()), code) << bursts;
+    EXPECT_EQ(swath.burstTimeCount(), 0);
+  }
+  EXPECT_NE(SwathInfo().readBurstTimes(path("absent").c_str()), 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Single polynomials and the polynomial families of an image: evaluation term
-// by term, choice of the data set, stored forms and damaged headers.
+// by term, choice of the data set, interpolation in azimuth, stored forms and
+// damaged headers.
 #include <cmath>
 #include <string>
 #include <utility>
@@ -48,18 +49,129 @@ TEST_F(PolySarTest, DataSetChoiceByAzimuthTime) {
     EXPECT_EQ(poly_select_set(sets, c.az), c.plain) << c.az;
     EXPECT_EQ(poly_bracket_set(sets, c.az), c.interval) << c.az;
   }
+}
+
+// Between two data sets the coefficients are interpolated linearly in azimuth, and extrapolated
+// beyond them; the polynomial keeps the reference point of the data set whose interval holds the
+// time (with an azimuth slope of 1 the offset from it shows).  One data set gives its own value.
+TEST_F(PolySarTest, InterpolationBetweenDataSets) {
+  polySAR s;
+  ASSERT_EQ(s.CreatePolys(2, 0), 0);
+  s.dc[0].pol[0] = 100.0, s.dc[1].pol[0] = 200.0;
+  s.dc[0].pol[1] = s.dc[1].pol[1] = 2.0;  // per second of range
+  s.dc[0].trg0_s = s.dc[1].trg0_s = 1.0;
+  s.dc[1].taz0_s = 10.0;
+  const struct {
+    double az, interp, plain;
+  } cases[] = {{5, 154, 204}, {15, 254, 204}, {-5, 54, 104}, {10, 204, 204}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(s.EvaluateDCinterp(3.0, c.az), c.interp) << c.az;
+    EXPECT_EQ(s.EvaluateDC(3.0, c.az), c.plain) << c.az;
+  }
+  s.dc[0].pol[2] = s.dc[1].pol[2] = 1.0;
+  EXPECT_EQ(s.EvaluateDCinterp(1.0, 5.0), 150.0 + 5.0);   // from set 0 at 0 s
+  EXPECT_EQ(s.EvaluateDCinterp(1.0, 15.0), 250.0 + 5.0);  // from set 1 at 10 s
+  EXPECT_EQ(s.EvaluateDCinterp(1.0, 10.0), 200.0);
+
+  polySAR one;
+  ASSERT_EQ(one.CreatePolys(1, 0), 0);
+  one.dc[0].pol[0] = 7.0, one.dc[0].pol[2] = 0.5, one.dc[0].taz0_s = 100.0;
+  for (double az : {-1e9, 104.0, 1e9})
+    EXPECT_DOUBLE_EQ(one.EvaluateDCinterp(0.0, az), 7.0 + 0.5 * (az - 100.0));
+}
+
+TEST_F(PolySarTest, InterpolatedCoefficientsAndCoincidentReferenceTimes) {
+  polySAR s;
+  ASSERT_EQ(s.CreatePolys(0, 3), 0);
+  const double t[3] = {0.0, 10.0, 30.0};
+  for (int i = 0; i < 3; ++i) {
+    s.fr[i].taz0_s = t[i];
+    for (int k = 0; k < 7; ++k) s.fr[i].pol[k] = (i + 1) * (k + 1) * (i == 2 ? 3.0 : 1.0);
+  }
+  double coef[7];
+  ASSERT_EQ(s.getFRpoly(20.0, coef), 0);  // half way between sets 1 and 2
+  for (int k = 0; k < 7; ++k) EXPECT_DOUBLE_EQ(coef[k], (2.0 * (k + 1) + 9.0 * (k + 1)) / 2) << k;
+  ASSERT_EQ(s.getFRpoly(40.0, coef), 0);  // half a spacing after set 2
+  for (int k = 0; k < 7; ++k) EXPECT_DOUBLE_EQ(coef[k], 9.0 * (k + 1) * 1.5 - 2.0 * (k + 1) * 0.5);
+  int index = -1;
+  const std::pair<double, int> intervals[] = {{-5, 0}, {10, 0}, {20, 1}, {30, 2}, {NAN, 0}};
+  for (const auto& [az, expected] : intervals) {
+    EXPECT_EQ(s.getFRnum(az, &index), 0);
+    EXPECT_EQ(index, expected) << az;
+  }
+  EXPECT_TRUE(std::isnan(s.EvaluateFRinterp(0.0, NAN)));
+
+  // Two data sets at the same time give no slope: the nearer one is used.
+  s.fr[1].taz0_s = 30.0;
+  ASSERT_EQ(s.getFRpoly(50.0, coef), 0);
+  EXPECT_EQ(coef[0], 9.0);
+  s.fr[0].taz0_s = s.fr[2].taz0_s = 30.0;
+  ASSERT_EQ(s.getFRpoly(20.0, coef), 0);
+  EXPECT_EQ(coef[0], 1.0);
+}
+
+// Each family answers from its own data sets in every form, and an empty one with 10 (or NaN),
+// leaving the caller's coefficients and index alone.
+TEST_F(PolySarTest, EveryFamilyEvaluatesItsOwnDataSets) {
+  struct Family {
+    int (polySAR::*plain)(double, double, double*);
+    int (polySAR::*interp)(double, double, double*);
+    int (polySAR::*coefs)(double, double*);
+    int (polySAR::*num)(double, int*);
+  };
+  const Family families[] = {
+      {&polySAR::EvaluateDC, &polySAR::EvaluateDCinterp, &polySAR::getDCpoly, &polySAR::getDCnum},
+      {&polySAR::EvaluateFR, &polySAR::EvaluateFRinterp, &polySAR::getFRpoly, &polySAR::getFRnum},
+      {&polySAR::EvaluateSL2GR, &polySAR::EvaluateSL2GRinterp, &polySAR::getSL2GRpoly,
+       &polySAR::getSL2GRnum},
+      {&polySAR::EvaluateGR2SL, &polySAR::EvaluateGR2SLinterp, &polySAR::getGR2SLpoly,
+       &polySAR::getGR2SLnum},
+      {&polySAR::EvaluateSL2THETA, &polySAR::EvaluateSL2THETAinterp, &polySAR::getSL2THETApoly,
+       &polySAR::getSL2THETAnum},
+      {&polySAR::EvaluateSL2PHI, &polySAR::EvaluateSL2PHIinterp, &polySAR::getSL2PHIpoly,
+       &polySAR::getSL2PHInum}};
+  polySAR empty;
+  for (const Family& f : families) {
+    double out = 5.0, coef[7] = {5, 5, 5, 5, 5, 5, 5};
+    int index = 4;
+    EXPECT_EQ((empty.*f.plain)(0.0, 0.0, &out), 10);
+    EXPECT_EQ((empty.*f.interp)(0.0, 0.0, &out), 10);
+    EXPECT_EQ((empty.*f.coefs)(0.0, coef), 10);
+    EXPECT_EQ((empty.*f.num)(0.0, &index), 10);
+    EXPECT_EQ(coef[0], 5.0);
+    EXPECT_EQ(index, 4);
+  }
+  EXPECT_TRUE(std::isnan(empty.EvaluateGR2SL(0.0, 0.0)));
+  EXPECT_TRUE(std::isnan(empty.EvaluateSL2PHIinterp(0.0, 0.0)));
 
   polySAR s;
-  double out = 0.0;
-  EXPECT_EQ(s.EvaluateSL2PHI(0.0, 0.0, &out), 10);
-  EXPECT_TRUE(std::isnan(s.EvaluateSL2THETA(0.0, 0.0)));
-  ASSERT_EQ(s.CreatePolys(0, 0, 0, 0, 2, 2), 0);
-  for (int i = 0; i < 2; ++i) {
-    s.sl2theta[i].pol[0] = 10 + i, s.sl2phi[i].pol[0] = 20 + i;
-    s.sl2theta[i].taz0_s = s.sl2phi[i].taz0_s = 10.0 * i;
+  ASSERT_EQ(s.CreatePolys(2, 2, 2, 2, 2, 2), 0);
+  poly* sets[6][2] = {{&s.dc[0], &s.dc[1]},
+                      {&s.fr[0], &s.fr[1]},
+                      {&s.sl2gr[0], &s.sl2gr[1]},
+                      {&s.gr2sl[0], &s.gr2sl[1]},
+                      {&s.sl2theta[0], &s.sl2theta[1]},
+                      {&s.sl2phi[0], &s.sl2phi[1]}};
+  for (int f = 0; f < 6; ++f) {
+    sets[f][0]->pol[0] = f + 1, sets[f][1]->pol[0] = 10 * (f + 1);
+    sets[f][1]->taz0_s = 10.0;
   }
-  EXPECT_EQ(s.EvaluateSL2THETA(0.0, 5.0), 11.0);
-  EXPECT_EQ(s.EvaluateSL2PHI(0.0, -1.0), 20.0);
+  for (int f = 0; f < 6; ++f) {
+    SCOPED_TRACE(f);
+    const Family& fam = families[f];
+    double out = 0.0, coef[7];
+    int index = -1;
+    EXPECT_EQ((s.*fam.plain)(0.0, 5.0, &out), 0);
+    EXPECT_EQ(out, 10.0 * (f + 1));
+    EXPECT_EQ((s.*fam.interp)(0.0, 5.0, &out), 0);
+    EXPECT_EQ(out, 5.5 * (f + 1));
+    EXPECT_EQ((s.*fam.coefs)(15.0, coef), 0);
+    EXPECT_EQ(coef[0], 14.5 * (f + 1));
+    EXPECT_EQ((s.*fam.num)(15.0, &index), 0);
+    EXPECT_EQ(index, 1);
+  }
+  EXPECT_EQ(s.EvaluateFR(0.0, 5.0), 20.0);
+  EXPECT_EQ(s.EvaluateSL2THETAinterp(0.0, 5.0), 27.5);
 }
 
 // A header rewritten with fewer data sets keeps none of the old; a copy is independent.
@@ -221,7 +333,12 @@ TEST_F(PolySarTest, ParameterFileForms) {
        "[GroundToSlant-0]\nGR2SLpoly = {4 2 3 4 5 6 7}\nGR2SLpoly_rgt0 = 3.5\n"
        "[SlantToTheta-0]\nSL2THETApoly = {5 2 3 4 5 6 7}\nSL2THETApoly_azt0 = 5\n"
        "SL2THETApoly_rgt0 = 4.5\n"
-       "[SlantToPhi-0]\nSL2PHIpoly_rgt0 = 5.5\n");
+       "[SlantToPhi-0]\nSL2PHIpoly_rgt0 = 5.5\n"
+       "[Old]\nDopCenPol_nCoeff = 5\nDopCenRangeCoeffs = {10 11 12 13 14}\n"
+       "DopCenRgRefTimes = 0.0051\nDopCenAzRefSec85Times = 6.5e8\n"
+       "AzimuthCoeff = {20 21 22 23 24}\nDopRatRangeCoeff = {30 31 32 33 34 35 36}\n"
+       "[Old7]\nDopCenPol_nCoeff = 7\nDopCenRangeCoeffs = {40 41 42 43 44 45 46}\n"
+       "[Old6]\nDopCenPol_nCoeff = 6\nDopCenRangeCoeffs = {50 51 52 53 54 55}\n");
   // Family f stores c0 = f, azt0 = f, rgt0 = f - 0.5; missing keys stay 0.
   polyDC dc;
   polyFR fr;
@@ -247,6 +364,34 @@ TEST_F(PolySarTest, ParameterFileForms) {
   // A section that holds none of the family's keys is a missing data set.
   EXPECT_EQ(polySL2PHI().readpar(file.c_str(), "SlantToTheta-0"), 10);
   EXPECT_EQ(extended_polyDC().readpar(file.c_str(), "DopplerCentroid-0"), 10);
+
+  // Oldest forms: five range coefficients are c0 c1 c4 c5 c6, three of the rate c0 c1 c3; other
+  // counts are unsupported and leave the data set as it was.
+  polyDC old;
+  ASSERT_EQ(old.readparold(file.c_str(), "Old"), 0);
+  EXPECT_EQ(std::vector<double>(old.pol, old.pol + 7),
+            (std::vector<double>{10, 11, 0, 0, 12, 13, 14}));
+  EXPECT_EQ(old.trg0_s, 0.0051);
+  EXPECT_EQ(old.taz0_s, 6.5e8);
+  ASSERT_EQ(old.readparold(file.c_str(), "Old7"), 0);
+  ASSERT_EQ(old.readparold(file.c_str(), "Old6"), 0);
+  EXPECT_EQ(std::vector<double>(old.pol, old.pol + 7),
+            (std::vector<double>{40, 41, 42, 43, 44, 45, 46}));
+  EXPECT_EQ(old.readparold(file.c_str(), "DopplerCentroid-0"), 10);
+  const struct {
+    int n;
+    std::vector<double> pol;
+  } rates[] = {{5, {20, 21, 0, 0, 22, 23, 24}},
+               {3, {20, 21, 0, 22, 0, 0, 0}},
+               {7, {30, 31, 32, 33, 34, 35, 36}}};
+  for (const auto& c : rates) {
+    polyFR rate;
+    ASSERT_EQ(rate.readparold(file.c_str(), "Old", c.n), 0);
+    EXPECT_EQ(std::vector<double>(rate.pol, rate.pol + 7), c.pol) << c.n;
+    ASSERT_EQ(rate.readparold(file.c_str(), "Old", 4), 0);
+    EXPECT_EQ(std::vector<double>(rate.pol, rate.pol + 7), c.pol) << c.n;
+  }
+  EXPECT_EQ(polyFR().readparold(file.c_str(), "Old7", 5), 10);
 }
 
 }  // namespace

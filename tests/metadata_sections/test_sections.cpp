@@ -1,15 +1,22 @@
 // The metadata sections of a SAR data set: their older parameter-file form,
-// failing and optional keys, shared headers and hostile headers.
+// failing and optional keys, shared headers and hostile headers; regions,
+// the chirp of the pulse and the processed bandwidths.
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "metadata_fixture.h"
 #include "metadata_sections/antenna_pattern.h"
 #include "metadata_sections/data_set_info.h"
+#include "metadata_sections/file_roi.h"
 #include "metadata_sections/geo_coords.h"
 #include "metadata_sections/gs_data_file.h"
 #include "metadata_sections/gs_roi.h"
+#include "metadata_sections/processed_bandwidth.h"
+#include "metadata_sections/quick_look.h"
 #include "metadata_sections/sampling_constants.h"
 #include "metadata_sections/sar_pulse.h"
 #include "metadata_sections/sensor_attitude.h"
@@ -92,6 +99,9 @@ TEST_F(Sections, OlderParameterFormRestoresEveryFieldOrFails) {
     if (c.optionalField == nullptr) continue;
     EXPECT_EQ(c.make()->readhdr(par("_partial", {c.optionalField, "LookDirection"}).c_str()), 0);
   }
+  QuickLook_Obj ql;
+  EXPECT_EQ(ql.readhdr(path("none.hdr").c_str()), 0);
+  EXPECT_EQ(ql.QL_AzimuthML, 1);
 }
 
 TEST_F(Sections, OverLongTextsOfTheOlderFormAreRefusedNotCut) {
@@ -185,6 +195,17 @@ TEST_F(Sections, RegionAndRasterShareTheRasterHeader) {
   EXPECT_EQ(roiBack.roi.Lines, 20);
   EXPECT_EQ(rasterBack.data.row_prefix, 17);
   EXPECT_EQ(rasterBack.data.name(), path("image"));
+  FileROI_Obj both;
+  both.fileName = path("image");
+  EXPECT_EQ(both.read_roi(), 0);
+  EXPECT_EQ(both.roi.Lines, 20);
+  EXPECT_EQ(both.data.row_prefix, 17);
+  EXPECT_EQ(both.data.name(), path("image"));
+  FileROI_Obj missing;  // neither part present: still 0, the members keep their values
+  missing.fileName = path("absent");
+  missing.roi.Samples = 5;
+  EXPECT_EQ(missing.read_roi(), 0);
+  EXPECT_EQ(missing.roi.Samples, 5);
 
   const std::string legacy = path("legacy.hdr");
   spit(legacy,
@@ -200,6 +221,170 @@ TEST_F(Sections, RegionAndRasterShareTheRasterHeader) {
   EXPECT_EQ(none.read_roi(legacy.c_str(), "Other"), 1);
   spit(path("nosamples.hdr"), "\n[ROI]\nLines = 5\nSlowStartTime = 1\n");
   EXPECT_EQ(none.read_roi(path("nosamples.hdr").c_str(), "ROI"), 1);
+
+  // The geographic region of older headers: corner points (longitude, latitude) and steps.
+  spit(path("cl.hdr"),
+       "\n[Coordinates]\nUpLeft = {7.0 46.0}\nUpRight = {9.0 46.0}\nDownRight = {9.0 45.7}\n"
+       "Latitude_SamplingStep = -0.1\nLongitude_SamplingStep = 0.5\n");
+  ROI_Coords coords;
+  ASSERT_EQ(coords.readhdr(path("cl.hdr").c_str()), 0);
+  EXPECT_EQ(coords.FastStartTime, 46.0);
+  EXPECT_EQ(coords.SlowStartTime, 7.0);
+  EXPECT_NEAR(coords.FastTimeLength, -0.3, 1e-12);
+  EXPECT_EQ(coords.SlowTimeLength, 2.0);
+  EXPECT_EQ(coords.Lines, 4);
+  EXPECT_EQ(coords.Samples, 3);
+  spit(path("ci.hdr"), "\n[Coordinates]\nUpLeft = {7.0 46.0}\n");
+  EXPECT_EQ(ROI_Coords().readhdr(path("ci.hdr").c_str()), 1);
+}
+
+TEST(Region, IndicesRoundHalfAwayFromZero) {
+  ROI_Obj r;
+  EXPECT_EQ(r.isNULL(), 1);
+  r.SetFastAxe(0.005, 1e-7, 1000);
+  r.SetSlowAxe(0.5, 0.25, 4);  // binary fractions: half steps are exact
+  EXPECT_NEAR(r.FastTimeLength, 1e-4, 1e-18);
+  EXPECT_EQ(r.SlowTimeLength, 1.0);
+  EXPECT_EQ(r.isNULL(), 0);
+  EXPECT_EQ(r.GetFastIndex(0.00505), 500);
+  EXPECT_EQ(r.GetSlowIndex(0.375), -1);  // half a step before the start
+  EXPECT_EQ(r.GetSlowIndex(0.625), 1);
+  EXPECT_EQ(r.GetSlowRange(0.375), 2);
+  EXPECT_EQ(r.GetFastRange(2.5e-7), 3);
+  const struct {
+    int (ROI_Obj::*corner)(double*, double*) const;
+    double fast, slow;
+  } corners[] = {{&ROI_Obj::GetUpLeft, 0.005, 0.5},
+                 {&ROI_Obj::GetUpRight, 0.005, 1.5},
+                 {&ROI_Obj::GetDownLeft, 0.0051, 0.5},
+                 {&ROI_Obj::GetDownRight, 0.0051, 1.5},
+                 {&ROI_Obj::GetCenter, 0.00505, 1.0}};
+  for (const auto& c : corners) {
+    double f = 0, sl = 0;
+    EXPECT_EQ((r.*c.corner)(&f, &sl), 0);
+    EXPECT_NEAR(f, c.fast, 1e-15);
+    EXPECT_EQ(sl, c.slow);
+  }
+  r.ResetROI();
+  EXPECT_EQ(r.isNULL(), 1);
+  ROI_Obj zero;  // a zero step: no usable index, and no undefined conversion
+  EXPECT_EQ(zero.GetFastIndex(1.0), INT_MAX);
+  EXPECT_EQ(zero.GetSlowRange(0.0), 0);
+}
+
+TEST(Region, Intersections) {
+  ROI_Obj a, b, out;
+  a.SetFastAxe(0.005, 1e-7, 1000);
+  a.SetSlowAxe(7.0e8, 1.0 / 1652.0, 5000);
+  // With itself: the same region, in spite of the rounding of the end times.
+  ASSERT_EQ(IntersectROI(&a, &a, &out), 0);
+  EXPECT_EQ(out.Samples, 1000);
+  EXPECT_EQ(out.Lines, 5000);
+  EXPECT_EQ(out.FastStartTime, a.FastStartTime);
+  // Partial overlap on both axes, steps taken from the first region.
+  b.SetFastAxe(0.00505, 2e-7, 1000);
+  b.SetSlowAxe(7.0e8 - 1.0, 1.0 / 1652.0, 1652 * 2);
+  ASSERT_EQ(IntersectROI(&a, &b, &out), 0);
+  EXPECT_EQ(out.FastStartTime, 0.00505);
+  EXPECT_EQ(out.SlowStartTime, 7.0e8);
+  EXPECT_EQ(out.FastTimeDelta, 1e-7);
+  EXPECT_EQ(out.Samples, 500);
+  EXPECT_EQ(out.Lines, 1652);
+  EXPECT_NEAR(out.FastTimeLength, 500 * 1e-7, 1e-18);
+
+  // A part of a step does not count; apart or touching on one axis, the overlap is empty.
+  const struct {
+    double fastStart;
+    int samples, lines;
+  } fast[] = {{0.005 + 0.25e-7, 999, 1652}, {0.0052, 0, 0}, {0.005 + 1e-4, 0, 0}};
+  for (const auto& c : fast) {
+    b.SetFastAxe(c.fastStart, 1e-7, 10000);
+    IntersectROI(&a, &b, &out);
+    EXPECT_EQ(out.Samples, c.samples) << c.fastStart;
+    EXPECT_EQ(out.Lines, c.lines) << c.fastStart;
+  }
+
+  b.SetFastAxe(0.00505, 1e-7, 1000);  // the output may be one of the inputs
+  b.SetSlowAxe(7.0e8, 1.0 / 1652.0, 10);
+  IntersectROI(&a, &b, &a);
+  EXPECT_EQ(a.Samples, 500);
+  EXPECT_EQ(a.Lines, 10);
+  ROI_Obj unset;  // a region without a step intersects to nothing
+  IntersectROI(&unset, &b, &out);
+  EXPECT_EQ(out.isNULL(), 1);
+}
+
+SARPulse_Obj pulse(double length, double bandwidth, double rate) {
+  SARPulse_Obj p;
+  p.PulseLength = length;
+  p.Bandwidth = bandwidth;
+  p.PulseSamplingRate = rate;
+  return p;
+}
+
+// |sample| = 1 / sqrt(N fs / B), phase pi B/T t^2, symmetric about the centre of the pulse.
+TEST(Chirp, SamplesFollowTheLinearFrequencyModulation) {
+  const SARPulse_Obj p = pulse(10e-6, 16e6, 20e6);
+  ASSERT_EQ(p.chirpSamples(), 200);
+  std::vector<fcomplex> c(200);
+  ASSERT_EQ(p.generateChirp(c.data(), 200), 0);
+  const double g = std::sqrt(200 * 20e6 / 16e6);
+  for (int n = 0; n < 200; n += 37) {
+    const double t = (n - 99.5) / 20e6;
+    const double phi = M_PI * 16e6 / 10e-6 * t * t;
+    EXPECT_NEAR(c[n].real(), std::cos(phi) / g, 1e-5) << n;
+    EXPECT_NEAR(c[n].imag(), std::sin(phi) / g, 1e-5) << n;
+    EXPECT_LT(std::abs(c[n] - c[199 - n]), 1e-6f) << n;
+  }
+  std::vector<fcomplex> down(200);
+  ASSERT_EQ(pulse(10e-6, -16e6, 20e6).generateChirp(down.data()), 0);
+  EXPECT_NEAR(down[3].imag(), -c[3].imag(), 1e-6f);
+  EXPECT_NEAR(down[3].real(), c[3].real(), 1e-6f);
+  EXPECT_EQ(pulse(10.025e-6, 16e6, 20e6).chirpSamples(), 201);  // 200.5
+  EXPECT_EQ(pulse(1e-6, 1e6, 0.5e6).chirpSamples(), 1);         // 0.5
+}
+
+TEST(Chirp, PulsesThatDescribeNoChirpAreRefused) {
+  std::vector<fcomplex> c(16, fcomplex(5, 5));
+  for (const SARPulse_Obj& p :
+       {SARPulse_Obj(), pulse(0, 16e6, 20e6), pulse(1e-6, 0, 20e6), pulse(1e-6, 16e6, -20e6),
+        pulse(NAN, 16e6, 20e6), pulse(1e-6, 16e6, 0.1e6), pulse(1.0, 1e6, 1e9)}) {
+    EXPECT_EQ(p.chirpSamples(), -1);
+    EXPECT_EQ(p.generateChirp(c.data(), 16), 1);
+  }
+  EXPECT_EQ(pulse(10e-6, 16e6, 20e6).generateChirp(c.data(), 16), 1);  // buffer too short
+  EXPECT_EQ(c[0], fcomplex(5, 5));
+}
+
+TEST_F(Sections, ChirpIsWrittenAsOneComplexLine) {
+  const SARPulse_Obj p = pulse(10e-6, 16e6, 20e6);
+  const std::string file = path("chirp");
+  ASSERT_EQ(p.writeChirp(file.c_str()), 0);
+  DataFile raster;
+  ASSERT_EQ(raster.read_hdr(file.c_str()), 0);
+  EXPECT_EQ(raster.pixels_per_line, 200);
+  EXPECT_EQ(raster.lines_per_image, 1);
+  EXPECT_EQ(raster.cell_type, CT_FLOAT_COMPLEX);
+  std::vector<fcomplex> c(200);
+  p.generateChirp(c.data());
+  EXPECT_EQ(slurp(file), std::string(reinterpret_cast<const char*>(c.data()), 200 * sizeof c[0]));
+  EXPECT_EQ(SARPulse_Obj().writeChirp(path("none").c_str()), 1);
+}
+
+TEST(ProcessedBandwidth, WeightedAxesTakeTheSmallerBandwidth) {
+  SamplingConstants_Obj sampling;
+  sampling.Brg_hz = 16e6, sampling.Baz_hz = 1700;
+  SpectralWindows_Obj windows;
+  windows.RgMatchedFilterCoef = 0, windows.RgLookBandwidth = 10e6;
+  windows.AzMatchedFilterCoef = 0.75, windows.AzLookBandwidth = 1200;
+  double az = 0, rg = 0;
+  EXPECT_EQ(GetProcessedBandwidth(sampling, windows, &az, &rg), 0);
+  EXPECT_EQ(rg, 16e6);
+  EXPECT_EQ(az, 1200);
+  windows.RgMatchedFilterCoef = 0.75, windows.AzLookBandwidth = 2000;
+  GetProcessedBandwidth(sampling, windows, &az, &rg);
+  EXPECT_EQ(rg, 10e6);
+  EXPECT_EQ(az, 1700);
 }
 
 void setText(char* field, const char* text) {
