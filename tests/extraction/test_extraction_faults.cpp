@@ -1,5 +1,6 @@
 // Products the extraction must refuse or only partly trust, pattern records
-// that cannot make a pattern, and the run without the copy.
+// that cannot make a pattern, the run without the copy, and the parameter
+// blocks.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -161,6 +162,44 @@ TEST(ElevationPattern, RecordsThatCannotMakeAPatternAreNamed) {
     EXPECT_FALSE(problem.empty());
     EXPECT_EQ(p.patternSize(), 0);
   }
+}
+
+// The three parameter blocks read from a parameter file: every key but "ExtractData" is needed.
+TEST(ImagesParameters, BlocksReadFromAParameterFile) {
+  char pattern[] = "/tmp/vlr_images_par_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string full = std::string(pattern) + "/full.par";
+  const std::string part = std::string(pattern) + "/part.par";
+  vlr_test::WriteFile(
+      full,
+      "[imagesConfiguration]\nMemory = 512\nReportLevel = 3\nReportFilename = r.txt\n"
+      "Incore = 1\nVerbose = 1\n\n[imagesInput]\nASA_level1_filename = p.N1\n"
+      "ASA_dor_vor = orbit\nASA_INS_Filename = ins\n\n[imagesOutput]\nOutputFile = out/R\n");
+  vlr_test::WriteFile(part,
+                      "[imagesConfiguration]\nMemory = 512\nReportLevel = 3\nIncore = 1\n"
+                      "Verbose = 1\nExtractData = 0\n");
+  images_conf c;
+  images_input in;
+  images_output out;
+  ASSERT_EQ(c.readpar(full.c_str()), 0);
+  EXPECT_EQ(c.Memory, 512);
+  EXPECT_EQ(c.ReportLevel, 3);
+  EXPECT_STREQ(c.ReportFilename, "r.txt");
+  EXPECT_EQ(c.Verbose, 1);
+  EXPECT_EQ(c.ExtractData, 1);  // optional, keeps its default
+  ASSERT_EQ(in.readpar(full.c_str()), 0);
+  EXPECT_STREQ(in.ASA_level1_filename, "p.N1");
+  EXPECT_STREQ(in.ASA_dor_vor, "orbit");
+  EXPECT_STREQ(in.ASA_INS_Filename, "ins");
+  ASSERT_EQ(out.readpar(full.c_str()), 0);
+  EXPECT_STREQ(out.OutputFile, "out/R");
+
+  images_conf missing;
+  EXPECT_EQ(missing.readpar(part.c_str()), 1);  // no ReportFilename
+  EXPECT_EQ(missing.ExtractData, 0);
+  EXPECT_EQ(images_input().readpar(part.c_str()), 1);
+  EXPECT_EQ(images_output().readpar(part.c_str()), 1);
+  synth_test::shell("rm -rf '" + std::string(pattern) + "'");
 }
 
 }  // namespace

@@ -283,6 +283,9 @@ TEST_F(TessalXmlTest, NewDocumentIsWrittenInTheExpectedForm) {
             "  </Channel>\n"
             "</TessalXmlDoc>\n");
   EXPECT_EQ(doc.numberOfChannels(), 1);
+  ASSERT_EQ(doc.setDescription(file.c_str(), "Sub-swath 1"), 0);
+  EXPECT_EQ(occurrences(slurp(file), "<Description>Sub-swath 1</Description>"), 1);
+  EXPECT_EQ(occurrences(slurp(file), "<Description>"), 1);
   tessalxml again(file.c_str());
   int count = 0;
   EXPECT_EQ(again.readInt(1, "Sec/Count", &count, 1), 0);

@@ -1,11 +1,13 @@
-// The metadata container: which sections a header enables, write and read
-// back, clones, damaged headers.
+// The metadata container and the image bundles: which sections a header
+// enables, write and read back, clones, damaged headers, and the equivalent
+// speed and distance of an image.
 #include <cmath>
 #include <set>
 #include <string>
 
 #include "metadata_fixture.h"
 #include "sar_container/general_sar.h"
+#include "sar_container/image_sar_data.h"
 #include "section_fields.h"
 
 namespace {
@@ -13,6 +15,8 @@ namespace {
 using section_test::expectSameFields;
 using section_test::fill;
 using GS = GeneralSAR;
+
+constexpr double kC = 299792458.0;
 
 std::set<int> enabledSet(const GeneralSAR& gs) {
   std::set<int> on;
@@ -190,6 +194,110 @@ TEST_F(SarContainer, LongOrbitsCloneWhole) {
     circularOrbit(t, truth, v);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], truth[k], 1e-3) << t;
   }
+}
+
+// An image seen from 7000 m/s whose Doppler rate is -2 V^2 / (lambda R) at the near and far range
+// of the region: the equivalent speed is V combined with the squint, the distance the near range
+// seen under the squint.
+class EquivalentSpeed : public SarContainer {
+ protected:
+  void SetUp() override {
+    SarContainer::SetUp();
+    img.sampling.fc_hz = 5.331e9;
+    img.sampling.frg_hz = 19.208e6;
+    img.data.pixels_per_line = 4000;
+    img.roi.SetFastAxe(tau1, 1.0 / 19.208e6, 4000);
+    ASSERT_EQ(img.polys.CreatePolys(2, 2), 0);
+    // The rate through FR(tau1) and FR(tau2) with a quadratic term about trg0; its azimuth and
+    // higher range terms and the second set must not be used.
+    const double x1 = tau1 - trg0, x2 = tau2() - trg0, c4 = 3.0e7;
+    const double c1 = (fr(tau2()) - c4 * x2 * x2 - fr(tau1) + c4 * x1 * x1) / (x2 - x1);
+    polyFR& rate = img.polys.fr[0];
+    rate.pol[0] = fr(tau1) - c1 * x1 - c4 * x1 * x1, rate.pol[1] = c1, rate.pol[4] = c4;
+    rate.pol[2] = 50.0, rate.pol[3] = 1e3, rate.pol[5] = 1e9, rate.trg0_s = trg0;
+    img.polys.fr[1].pol[0] = -99.0, img.polys.fr[1].taz0_s = 2000.0;
+    // Doppler centroid 400 Hz + 2e5 Hz/s of range, at the first set's time.
+    img.polys.dc[0].pol[0] = 400.0, img.polys.dc[0].pol[1] = 2e5, img.polys.dc[0].pol[2] = 3.0;
+    img.polys.dc[0].trg0_s = tau1, img.polys.dc[0].taz0_s = 1000.0;
+    img.polys.dc[1].pol[0] = -7000.0, img.polys.dc[1].taz0_s = 1010.0;
+  }
+  double lambda() const { return kC / 5.331e9; }
+  double tau2() const { return tau1 + 4000 / 19.208e6; }
+  double fr(double tau) const { return -2.0 * v * v / (lambda() * kC / 2 * tau); }
+
+  const double v = 7000.0, tau1 = 5.6e-3, trg0 = 5.65e-3;
+  GeneralSLCData img;
+};
+
+TEST_F(EquivalentSpeed, MatchesTheGeometryOfTheImage) {
+  ASSERT_EQ(img.compute_eqspeed(), 0);
+  const double fdc = 400.0 + 2e5 * (0.5 * (tau2() - tau1));
+  const double squint = lambda() * fdc / 2;
+  const double veq = std::sqrt(v * v + squint * squint);
+  EXPECT_NEAR(img.attitude.Eq_speed, veq, veq * 1e-9);
+  EXPECT_NEAR(img.attitude.Eq_distance, kC / 2 * tau1 * std::cos(std::asin(squint / veq)), 1e-3);
+}
+
+TEST_F(EquivalentSpeed, RefusesWhatGivesNoFiniteResult) {
+  ImageSARData_Obj empty;
+  ASSERT_EQ(empty.polys.CreatePolys(0, 1), 0);
+  EXPECT_EQ(empty.compute_eqspeed(), 10);  // no Doppler centroid
+  ASSERT_EQ(empty.polys.CreatePolys(1, 0), 0);
+  EXPECT_EQ(empty.compute_eqspeed(), 10);  // no Doppler rate
+  const polyFR rate = img.polys.fr[0];
+  img.polys.fr[0].pol[1] = img.polys.fr[0].pol[4] = 0.0;  // the same rate everywhere
+  EXPECT_EQ(img.compute_eqspeed(), 1);
+  rate.clone(&img.polys.fr[0]);
+  img.sampling.frg_hz = 0.0;
+  EXPECT_EQ(img.compute_eqspeed(), 1);
+  img.sampling.frg_hz = 19.208e6;
+  img.sampling.fc_hz = -999;
+  EXPECT_EQ(img.compute_eqspeed(), 1);
+  EXPECT_EQ(img.attitude.Eq_speed, -999);  // nothing stored
+  img.sampling.fc_hz = 5.331e9;
+  EXPECT_EQ(img.compute_eqspeed(), 0);
+}
+
+TEST_F(EquivalentSpeed, BundleWrittenIsReadBackAndReadsAsAContainer) {
+  ASSERT_EQ(img.compute_eqspeed(), 0);
+  ASSERT_EQ(img.setImageFile(path("swath1").c_str()), 0);
+  EXPECT_EQ(img.setImageFile(std::string(ImageSARData_Obj::kMaxImageFileName + 1, 'x').c_str()), 1);
+  img.data.lines_per_image = 40;
+  fill(img.sampling, 1), fill(img.pulse, 2), fill(img.spectralWindows, 3), fill(img.swathInfo, 4);
+  fill(img.geoCoords, 5), fill(img.geoCoords.Center, 6), fill(img.dataSetInfo, 7);
+  img.sampling.lambda_m = 0.0566;
+  img.swathInfo.Swst_changes = 0;
+  img.dataSetInfo.LookDirection = -1;
+  fillVectors(img.orbit);
+  ASSERT_EQ(img.orbit.computeApproximateSV(), 0);
+  ASSERT_EQ(img.writehdr(), 0);
+
+  const std::string header = path("swath1.hdr");
+  GeneralSLCData back;
+  ASSERT_EQ(back.readhdr(header.c_str()), 0);
+  EXPECT_EQ(back.imageFile(), path("swath1"));
+  EXPECT_EQ(back.data.pixels_per_line, 4000);
+  EXPECT_EQ(back.roi.Samples, 4000);
+  EXPECT_EQ(back.attitude.Eq_speed, img.attitude.Eq_speed);
+  EXPECT_EQ(back.polys.fr[0].pol[4], img.polys.fr[0].pol[4]);
+  expectSameFields(img.pulse, back.pulse);
+  expectSameFields(img.dataSetInfo, back.dataSetInfo);
+  EXPECT_EQ(back.orbit.lookSign(), -1);
+  GeneralSAR gs;
+  ASSERT_EQ(gs.GSread(header.c_str()), 0);
+  EXPECT_EQ(enabledSet(gs), allBut({GS::GS_ANTENNA}));
+
+  // Without the sensor attitude the read stops there with its code: the polynomials after it are
+  // not read.
+  ImageSARData_Obj cut;
+  EXPECT_EQ(cut.readhdr(edited(header, "SensorAttitude>", "OtherAttitude>").c_str()), 1);
+  EXPECT_EQ(cut.orbit.n(), 7);
+  EXPECT_EQ(cut.polys.ndc, 0);
+  back.destroyAll();
+  EXPECT_TRUE(back.polys.dc.empty());
+  ImageSARData_Obj unnamed;
+  EXPECT_EQ(unnamed.readhdr(path("swath1.xml").c_str()), 1);
+  EXPECT_EQ(unnamed.writehdr(), 1);
 }
 
 }  // namespace
