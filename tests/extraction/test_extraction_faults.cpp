@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "extraction/asar_annotation.h"
@@ -18,6 +19,8 @@
 #include "metadata_sections/poly_sar.h"
 #include "raster/cell_type.h"
 #include "raster/data_file.h"
+#include "runtime/ckerr.h"
+#include "runtime/raise.h"
 
 namespace {
 
@@ -199,6 +202,29 @@ TEST(ImagesParameters, BlocksReadFromAParameterFile) {
   EXPECT_EQ(missing.ExtractData, 0);
   EXPECT_EQ(images_input().readpar(part.c_str()), 1);
   EXPECT_EQ(images_output().readpar(part.c_str()), 1);
+  EXPECT_EQ(c.writepar(full.c_str()), 0);
+  EXPECT_EQ(c.checkpar(), 0);
+
+  // Both names set pass.  An empty product or orbit name gives 10 and, with reports on, raises
+  // its own code.
+  EXPECT_EQ(in.checkpar(), 0);
+  images_input noProduct = in, noOrbit = in;
+  noProduct.ASA_level1_filename[0] = '\0';
+  noOrbit.ASA_dor_vor[0] = '\0';
+  const std::pair<images_input*, int> blanks[] = {{&noProduct, 1305605}, {&noOrbit, 1305602}};
+  const int level = ckflg_report();
+  for (const auto& [blank, code] : blanks) {
+    set_flg_report(0);
+    EXPECT_EQ(blank->checkpar(), 10);
+    set_flg_report(1);
+    try {
+      blank->checkpar();
+      ADD_FAILURE() << code;
+    } catch (const CErrorExceptionManager& e) {
+      EXPECT_EQ(e.code(), code);
+    }
+  }
+  set_flg_report(level);
   synth_test::shell("rm -rf '" + std::string(pattern) + "'");
 }
 
