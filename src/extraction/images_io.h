@@ -9,9 +9,6 @@ constexpr size_t kImagesNameSize = 512;
 // Section "imagesConfiguration".
 class images_conf {
  public:
-  int writepar(const char* headername);  // no effect: 0
-  int checkpar();                        // no effect: 0
-
   int Memory = 256;  // memory budget, not used by the extraction
   int ReportLevel = 1;
   char ReportFilename[kImagesNameSize] = "images_report.txt";
@@ -23,12 +20,6 @@ class images_conf {
 // Section "imagesInput".
 class images_input {
  public:
-  // 0 when the product and the orbit file are named.  An empty product name
-  // is reported at the level that ends the process ("ASA level 1 file not
-  // inserted"), an empty orbit name likewise ("DOR VOR not inserted"); the
-  // result is then 10.
-  int checkpar();
-
   char ASA_level1_filename[kImagesNameSize] = "";
   char ASA_dor_vor[kImagesNameSize] = "";
   char ASA_INS_Filename[kImagesNameSize] = "";
