@@ -1,9 +1,6 @@
-// libFuzzer targets for every reader of files this tool does not write.
-// One source, one target per binary: VLR_FUZZ_TARGET names the reader.
-// Each input is written to a private temporary folder, read, and every
-// process-wide state the readers keep (profile cache, report and
-// allocation tables, orbit window) is checked or reset before the next.
-#include <dirent.h>
+// libFuzzer targets for every reader of files this tool does not write, one
+// per binary (VLR_FUZZ_<TARGET>).  Each input is written to a private folder
+// and read; the process-wide state the readers keep is checked or reset.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -11,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -48,16 +48,8 @@ std::string Write(const char* name, const uint8_t* data, size_t size) {
   return path;
 }
 
-// Empties and removes the temporary folder (it holds files only).
 void RemoveDir() {
-  if (Dir().empty()) return;
-  if (DIR* d = opendir(Dir().c_str())) {
-    while (const dirent* e = readdir(d)) {
-      if (e->d_name[0] != '.') unlink((Dir() + e->d_name).c_str());
-    }
-    closedir(d);
-  }
-  rmdir(Dir().c_str());
+  if (!Dir().empty()) std::filesystem::remove_all(Dir());
 }
 
 // Runs a reader; a raised suite error is an answer like any result code.
@@ -71,14 +63,8 @@ void Guarded(F&& read) {
 
 #if defined(VLR_FUZZ_EXTRACTION)
 std::vector<uint8_t> Slurp(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    std::fclose(f);
-  }
-  return bytes;
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 // The generated product whose annotation data sets take the fuzzer's bytes.
@@ -94,17 +80,9 @@ Product& TheProduct() {
 }
 // The first file of `dir` whose name starts with `prefix`, or "".
 std::string FindIn(const std::string& dir, const char* prefix) {
-  std::string found;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (const dirent* e = readdir(d)) {
-      if (std::strncmp(e->d_name, prefix, std::strlen(prefix)) == 0) {
-        found = dir + "/" + e->d_name;
-        break;
-      }
-    }
-    closedir(d);
-  }
-  return found;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename().string().rfind(prefix, 0) == 0) return e.path().string();
+  return "";
 }
 #endif
 
@@ -190,10 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = Write("params.hdr", data, size);
   char text[256];
   double values[8];
-  char* strings[2];
   char s0[32], s1[32];
-  strings[0] = s0;
-  strings[1] = s1;
+  char* strings[2] = {s0, s1};
   for (const char* section : {"GeneralProcessingConf", "ImportEsa", ""}) {
     (void)GetMyProfileString(section, "ReportLevel", text, sizeof text, path.c_str());
     (void)GetProfileDoubleArray(section, "Values", values, 8, path.c_str());

@@ -1,6 +1,5 @@
-// A wide-swath product generated and extracted once for all conversion
-// tests; each test converts copies of its library headers and rasters in the
-// working folder of its own installation.
+// A wide-swath product generated and extracted once; each test converts
+// copies of its headers and rasters in its own installation's working folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,8 +25,6 @@
 #include "truth_math.h"
 
 namespace convert_test {
-
-constexpr double kHalfSpeedOfLight = 149896229.0;
 
 class Conversion : public vlr_test::SuiteTest {
  protected:
@@ -57,8 +54,7 @@ class Conversion : public vlr_test::SuiteTest {
 
   void SetUp() override {
     SuiteTest::SetUp();
-    // Report lines of level 0 reach "Process.log"; the allocation table
-    // shows what a conversion leaves behind.
+    // Level-0 reports reach "Process.log"; the allocation table shows leaks.
     init_ckerr_locking();
     init_report(0, "ASAR FOCUSSING", 1);
   }
@@ -72,8 +68,7 @@ class Conversion : public vlr_test::SuiteTest {
   }
   static std::string swath(int k) { return "SubSwath" + std::to_string(k); }
 
-  // Copies raster k, its library header and the header's antenna pattern
-  // raster to "<working>name"; returns the raster's path.
+  // Copies raster k with its header and pattern raster to "<working>name".
   std::string copySwath(int k, const std::string& name) const {
     const std::string from = run_->dir + "R" + std::to_string(k);
     const std::string to = work(name);

@@ -1,7 +1,5 @@
-// What every extraction test needs: the generator's truth, the run of the
-// extraction on a generated product, and the host's working file through
-// which the line copy reports its progress (registered once for the whole
-// test program).
+// The generator's truth, the extraction of a generated product, and the
+// host's working file that the line copy reports its progress to.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,8 +28,8 @@ inline double Value(const SynthRun& run, const std::string& section, const std::
 }
 using vlr_test::Exists;
 
-// Runs the extraction of a generated product into <dir>R, with the orbit
-// file the generator wrote unless another (or "" for none) is given.
+// Extracts a generated product into <dir>R, with its own orbit file unless
+// another (or "" for none) is given.
 inline int Extract(const SynthRun& run, images_conf& conf, images* out,
                    const char* orbit = nullptr) {
   std::snprintf(out->input.ASA_level1_filename, kImagesNameSize, "%s", run.product.c_str());
@@ -45,8 +43,7 @@ inline int Extract(const SynthRun& run, images_conf& conf, images* out,
   return out->run();
 }
 
-// The host's side of the progress protocol: a working file and its
-// "_batch_ok" companion, so that the copy's progress bar can report.
+// The host's working file and its "_batch_ok" companion.
 class HostWorkingFile : public ::testing::Environment {
  public:
   void SetUp() override {

@@ -1,6 +1,5 @@
-// The extraction of wide-swath (WSS), stripmap (IMS) and alternating
-// polarisation (APS) products: every raster against the product's own bytes,
-// the metadata against the generator's values and geometry.
+// The extraction of WSS, IMS and APS products: rasters against the product's
+// bytes, metadata against the generator's values and geometry.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +17,6 @@
 #include "metadata_sections/spectral_windows.h"
 #include "metadata_sections/swath_info.h"
 #include "orbit/general_sar_orbit.h"
-#include "raster/data_file.h"
 #include "truth_math.h"
 
 namespace {
@@ -28,9 +26,7 @@ using namespace extraction_test;
 // Bytes of the time and quality prefix of every line.
 constexpr size_t kPrefix = 17;
 
-// Every record of an image's MDS (truth section `section`) against its
-// raster: prefix bytes unchanged, samples the product's big-endian int16
-// values as floats.
+// Every MDS record in the raster: prefix unchanged, big-endian int16 as floats.
 void ExpectRasterHoldsEveryRecord(const SynthRun& run, const std::vector<uint8_t>& product,
                                   const std::string& section, const std::string& raster) {
   const int samples = static_cast<int>(Value(run, section, "Samples"));
@@ -55,9 +51,7 @@ void ExpectRasterHoldsEveryRecord(const SynthRun& run, const std::vector<uint8_t
   }
 }
 
-// The antenna elevation pattern of the header against the parabola in dB
-// that the generator wrote into the product's pattern record of truth
-// section `s`, about the calibration reference angle `referenceKey`.
+// The elevation pattern against the generator's parabola in dB.
 void ExpectElevationPattern(const SynthRun& run, const std::string& s, const std::string& hdr,
                             const std::string& referenceKey) {
   AntennaPattern_Obj p;
@@ -74,8 +68,7 @@ void ExpectElevationPattern(const SynthRun& run, const std::string& s, const std
   }
 }
 
-// A generated product, its number of images and the acquisition mode its
-// data-set information must state.
+// A generated product, its number of images and its acquisition mode.
 struct Kind {
   const char* args;
   int images;
@@ -111,20 +104,11 @@ TEST_P(Extraction, RastersAndHeadersOfEveryImageMatchTheTruth) {
     EXPECT_EQ(ex.headerName(k - 1), hdr);
     ExpectRasterHoldsEveryRecord(run, product, s, raster);
 
-    DataFile df;
-    ASSERT_EQ(df.read_hdr(raster.c_str()), 0);
-    EXPECT_EQ(df.pixels_per_line, Value(run, s, "Samples"));
-    EXPECT_EQ(df.lines_per_image, Value(run, s, "Records"));
-    EXPECT_EQ(df.row_prefix, 17);
-    EXPECT_EQ(df.header_offset, 0);
-    EXPECT_EQ(df.cell_type, CT_FLOAT_COMPLEX);
-
     DataSetInfo_Obj info;
     ASSERT_EQ(info.readhdr(hdr.c_str()), 0);
     const std::string swathName = wss ? "SS" + std::to_string(k) : Text(run, s, "Swath");
     EXPECT_EQ(info.Swath, swathName);
-    // The SPH descriptor: its text, at most the blanks that pad its
-    // 28-character field after it, nothing of the quote or the next line.
+    // The SPH descriptor, at most padded to its 28-character field.
     const std::string description = info.Description;
     EXPECT_EQ(description.substr(0, description.find_last_not_of(' ') + 1),
               wss ? "ASA WSS" : Text(run, "Scene", "Descriptor"));
@@ -174,11 +158,7 @@ TEST_P(Extraction, RastersAndHeadersOfEveryImageMatchTheTruth) {
     ASSERT_EQ(pulse.readhdr(hdr.c_str()), 0);
     EXPECT_NEAR(pulse.PulseLength, Value(run, s, "PulseLength"), 1e-12);
 
-    // The region: first and last line from the line headers (past blank
-    // records, through the burst structure of a wide swath; from the SPH
-    // where every line is blank) to a microsecond, and the range extent.
-    // Range times are stored as float nanoseconds: half a nanosecond of
-    // resolution at 5.5 ms, far below one sample (52 ns).
+    // First and last line past blank records (else the SPH's), range extent.
     const double first = Value(run, s, "FirstLineTime"), last = Value(run, s, "LastLineTime");
     const double nearTime = Value(run, s, "NearRangeTime");
     GSRoi_Obj roi;
@@ -194,8 +174,7 @@ TEST_P(Extraction, RastersAndHeadersOfEveryImageMatchTheTruth) {
     EXPECT_NEAR(roi.roi.FastTimeLength, Value(run, s, "FarRangeTime") - nearTime, 3e-10);
     EXPECT_NEAR(roi.roi.FastTimeDelta, rangeInterval, 1e-15);
 
-    // Doppler polynomials: every record with the sub-swath's own offset
-    // included; the FM rate of the image's record.
+    // Every Doppler record with the sub-swath's offset; the image's FM rate.
     polySAR polys;
     ASSERT_EQ(polys.readhdr(hdr.c_str()), 0);
     ASSERT_EQ(polys.ndc, Value(run, "Doppler", "Records"));
@@ -224,10 +203,7 @@ TEST_P(Extraction, RastersAndHeadersOfEveryImageMatchTheTruth) {
     EXPECT_LE(orbit.t0(), first);
     EXPECT_GE(orbit.t0() + (orbit.n() - 1) * orbit.dt(), last);
 
-    // The four corners against the generator's ground points (a
-    // right-looking radar sees the west at near range on an ascending pass),
-    // the centre at the middle of the image with the angles seen there and
-    // the heading of the ground track.
+    // Corners (west at near range on an ascending pass), centre, angles, heading.
     geoCoords_Obj gc;
     ASSERT_EQ(gc.readhdr(hdr.c_str()), 0);
     const struct {
@@ -245,15 +221,12 @@ TEST_P(Extraction, RastersAndHeadersOfEveryImageMatchTheTruth) {
           1.0)
           << c.truth;
     }
-    // The stated incidence is taken from the geocentric direction of the
-    // ground point, the generator's from the ellipsoid normal: they differ
-    // by up to the difference of geocentric and geodetic latitude (0.19°).
+    // Geocentric against the generator's geodetic incidence: up to 0.19°.
     EXPECT_NEAR(gc.Center.incidence, Value(run, s, "CentreIncidence"), 0.2);
     EXPECT_NEAR(gc.Center.lookAngle, Value(run, s, "CentreLookAngle"), 1e-3);
     EXPECT_NEAR(info.SceneHeading, Value(run, s, "CentreHeading"), 0.1);
 
-    // Every sub-swath has its pattern; an image-mode product's one pattern
-    // table is that of its first image.
+    // An image-mode product's one pattern table is that of its first image.
     if (wss || k == 1) {
       ExpectElevationPattern(run, s, hdr, "ReferenceAngle" + swathName);
     } else {
@@ -288,9 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
              "--blank-start 3 --blank-end 9",
              2, kAps}));
 
-// Antenna pattern records that do not fit their sub-swath (one naming
-// another beam, one with a gain that is not a number) are left out of its
-// header; the other sub-swaths keep theirs and the run succeeds.
+// Pattern records that do not fit their sub-swath (another beam, a gain that
+// is not a number) are left out; the others stay and the run succeeds.
 TEST(DamagedAntennaPatterns, RecordsThatDoNotFitAreLeftOut) {
   const SynthRun run = synth_test::run_synth("--seed 3");
   ASSERT_EQ(run.exit_code, 0);

@@ -1,22 +1,33 @@
-// Products the extraction must refuse or only partly trust, the run without
-// the copy, and the parameter blocks.
+// Products the extraction must refuse or only partly trust, pattern records
+// that cannot make a pattern, the run without the copy, and the parameter
+// blocks.
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "extraction/asar_annotation.h"
+#include "extraction/elevation_pattern.h"
 #include "extraction_fixture.h"
+#include "metadata_sections/antenna_pattern.h"
 #include "metadata_sections/data_set_info.h"
 #include "metadata_sections/poly_sar.h"
 #include "raster/cell_type.h"
 #include "raster/data_file.h"
+#include "runtime/ckerr.h"
+#include "runtime/raise.h"
 
 namespace {
 
 using namespace extraction_test;
 
-// Damaged products: a documented code, and no raster or header left that
-// could pass for a complete one (for a product of several images also none
-// of the images before the one that fails).
+// Damaged products: a documented code, and no raster or header left (also
+// none of the images before the one that fails).
 TEST(BadProducts, RefusedWithACodeAndNoOutputLeft) {
   const struct {
     const char* args;
@@ -54,8 +65,7 @@ TEST(BadProducts, RefusedWithACodeAndNoOutputLeft) {
   }
 }
 
-// Annotation that is only warned about: without Doppler records the
-// headers hold no Doppler polynomial, and the run succeeds.
+// Without Doppler records the headers hold no Doppler polynomial; the run succeeds.
 TEST(BadProducts, MissingDopplerRecordsOnlyLeaveTheDopplerOut) {
   const SynthRun run = synth_test::run_synth("--zero-count 2");
   ASSERT_EQ(run.exit_code, 0);
@@ -69,11 +79,8 @@ TEST(BadProducts, MissingDopplerRecordsOnlyLeaveTheDopplerOut) {
   synth_test::remove_run(run);
 }
 
-// Without the copy a single image is described where it lies: the raster
-// is the product itself and its header the product's name with ".hdr",
-// describing the first measurement data set inside the product.  A run
-// that fails once the names are set (its orbit file ends a month before the
-// scene) removes the header it began, and never the product.
+// Without the copy an image is described inside the product; a run failing after the names
+// (an orbit file ending before the scene) removes the header it began, never the product.
 TEST(WithoutExtraction, SingleImageProductIsDescribedInPlace) {
   const SynthRun run = synth_test::run_synth("--product IMS --seed 8");
   ASSERT_EQ(run.exit_code, 0);
@@ -88,17 +95,11 @@ TEST(WithoutExtraction, SingleImageProductIsDescribedInPlace) {
   EXPECT_FALSE(Exists(run.dir + "R"));
   EXPECT_FALSE(Exists(run.dir + "R.hdr"));
   EXPECT_EQ(synth_test::read_file(run.product), before);
-  DataFile df;
+  DataFile df;  // the first measurement data set, big-endian, inside the product
   ASSERT_EQ(df.read_hdr(run.product.c_str()), 0);
-  EXPECT_EQ(df.pixels_per_line, Value(run, "Image1", "Samples"));
-  EXPECT_EQ(df.lines_per_image, Value(run, "Image1", "Records"));
-  EXPECT_EQ(df.row_prefix, 17);
   EXPECT_EQ(df.header_offset, Value(run, "Image1", "MdsOffset"));
   EXPECT_EQ(df.cell_type, CT_SHORT_COMPLEX);
-  EXPECT_EQ(df.byte_order, 1);  // big-endian, as in the product
-  DataSetInfo_Obj info;
-  ASSERT_EQ(info.readhdr((run.product + ".hdr").c_str()), 0);
-  EXPECT_EQ(info.Swath, Text(run, "Image1", "Swath"));
+  EXPECT_EQ(df.byte_order, 1);
 
   images_conf failing;
   failing.ExtractData = 0;
@@ -110,8 +111,63 @@ TEST(WithoutExtraction, SingleImageProductIsDescribedInPlace) {
   synth_test::remove_run(run);
 }
 
-// The three parameter blocks read from a hand-written file: every key but
-// "ExtractData" is required, and a missing one fails the read.
+constexpr int kPoints = asar::antenna::kPoints;
+
+void PutFloat(std::vector<unsigned char>* b, size_t offset, float v) {
+  uint32_t u;
+  std::memcpy(&u, &v, sizeof u);
+  for (int i = 0; i < 4; ++i) (*b)[offset + i] = static_cast<unsigned char>(u >> (24 - 8 * i));
+}
+
+// A pattern record with the given angles and their gains.
+std::vector<unsigned char> MakeRecord(const std::vector<double>& angles,
+                                      const std::vector<double>& db) {
+  std::vector<unsigned char> b(asar::antenna::kMinRecordSize, 0);
+  std::memcpy(&b[asar::antenna::kBeamId], "SS1", 3);
+  for (int i = 0; i < kPoints; ++i) {
+    PutFloat(&b, asar::antenna::kElevationAngles + 4 * i, static_cast<float>(angles[i]));
+    PutFloat(&b, asar::antenna::kPatternDb + 4 * i, static_cast<float>(db[i]));
+  }
+  return b;
+}
+
+// Angles 18.2 .. 21.9 degrees, not evenly spaced.
+std::vector<double> Angles() {
+  std::vector<double> a;
+  for (int i = 0; i < kPoints; ++i) {
+    const double u = i / (kPoints - 1.0);
+    a.push_back(18.2 + 3.7 * (u + 0.08 * u * (1.0 - u)));
+  }
+  return a;
+}
+
+TEST(ElevationPattern, RecordsThatCannotMakeAPatternAreNamed) {
+  using Points = std::vector<double>;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* what;
+    std::function<void(Points&, Points&)> edit;  // angles, gains
+  } cases[] = {
+      {"angle not a number", [&](Points& a, Points&) { a[4] = nan; }},
+      {"gain not a number", [&](Points&, Points& g) { g[7] = nan; }},
+      {"implausible gain", [](Points&, Points& g) { g[2] = 1e6; }},
+      {"repeated angle", [](Points& a, Points&) { a[5] = a[4]; }},
+      {"span beyond 90 degrees", [](Points& a, Points&) { a[10] = 150.0; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Points angles = Angles(), db(kPoints, -1.0);
+    c.edit(angles, db);
+    const std::vector<unsigned char> bytes = MakeRecord(angles, db);
+    AntennaPattern_Obj p;
+    std::string problem;
+    EXPECT_EQ(ElevationPatternOfRecord(asar::Record(bytes.data(), bytes.size()), &p, &problem), 1);
+    EXPECT_FALSE(problem.empty());
+    EXPECT_EQ(p.patternSize(), 0);
+  }
+}
+
+// The three parameter blocks read from a parameter file: every key but "ExtractData" is needed.
 TEST(ImagesParameters, BlocksReadFromAParameterFile) {
   char pattern[] = "/tmp/vlr_images_par_XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -130,10 +186,14 @@ TEST(ImagesParameters, BlocksReadFromAParameterFile) {
   images_output out;
   ASSERT_EQ(c.readpar(full.c_str()), 0);
   EXPECT_EQ(c.Memory, 512);
+  EXPECT_EQ(c.ReportLevel, 3);
   EXPECT_STREQ(c.ReportFilename, "r.txt");
+  EXPECT_EQ(c.Verbose, 1);
   EXPECT_EQ(c.ExtractData, 1);  // optional, keeps its default
   ASSERT_EQ(in.readpar(full.c_str()), 0);
+  EXPECT_STREQ(in.ASA_level1_filename, "p.N1");
   EXPECT_STREQ(in.ASA_dor_vor, "orbit");
+  EXPECT_STREQ(in.ASA_INS_Filename, "ins");
   ASSERT_EQ(out.readpar(full.c_str()), 0);
   EXPECT_STREQ(out.OutputFile, "out/R");
 
@@ -142,6 +202,29 @@ TEST(ImagesParameters, BlocksReadFromAParameterFile) {
   EXPECT_EQ(missing.ExtractData, 0);
   EXPECT_EQ(images_input().readpar(part.c_str()), 1);
   EXPECT_EQ(images_output().readpar(part.c_str()), 1);
+  EXPECT_EQ(c.writepar(full.c_str()), 0);
+  EXPECT_EQ(c.checkpar(), 0);
+
+  // Both names set pass.  An empty product or orbit name gives 10 and, with reports on, raises
+  // its own code.
+  EXPECT_EQ(in.checkpar(), 0);
+  images_input noProduct = in, noOrbit = in;
+  noProduct.ASA_level1_filename[0] = '\0';
+  noOrbit.ASA_dor_vor[0] = '\0';
+  const std::pair<images_input*, int> blanks[] = {{&noProduct, 1305605}, {&noOrbit, 1305602}};
+  const int level = ckflg_report();
+  for (const auto& [blank, code] : blanks) {
+    set_flg_report(0);
+    EXPECT_EQ(blank->checkpar(), 10);
+    set_flg_report(1);
+    try {
+      blank->checkpar();
+      ADD_FAILURE() << code;
+    } catch (const CErrorExceptionManager& e) {
+      EXPECT_EQ(e.code(), code);
+    }
+  }
+  set_flg_report(level);
   synth_test::shell("rm -rf '" + std::string(pattern) + "'");
 }
 

@@ -1,6 +1,7 @@
-// Sections read and written through their field descriptors.
+// Sections read and written through their field descriptors, and the XML document on its own.
 #include <climits>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "metadata_fixture.h"
@@ -9,8 +10,7 @@
 
 namespace {
 
-// A section with a field of every kind, a nested field, a variable-size
-// array sized by another field, and an optional field.
+// A field of every kind, a nested one, an array sized by another field, an optional one.
 class AllTypes : public GeneralSAR_Base {
  public:
   AllTypes() {
@@ -21,8 +21,6 @@ class AllTypes : public GeneralSAR_Base {
     }
     createElementsVector(11);
   }
-  AllTypes(const AllTypes&) = delete;
-  AllTypes& operator=(const AllTypes&) = delete;
 
   int createBuffers() override {
     if (checkCount("Count", count, 1000) != 0) return 1;
@@ -113,8 +111,7 @@ class SectionTest : public MetadataTest {
   }
 };
 
-// Written and read back: every kind of value exactly (floats and doubles with the digits they
-// need), the nested path, and the variable-size array sized by its count.
+// Every kind of value read back exactly, the nested path, the array sized by its count.
 TEST_F(SectionTest, EveryFieldTypeRoundTrips) {
   const std::string file = path("all.xml");
   const std::string xml = writeAll(file);
@@ -179,8 +176,7 @@ TEST_F(SectionTest, EditedFilesReadOrFailWithoutHarm) {
   EXPECT_FALSE(in.readAuxiliaryFile(file.c_str(), 1, "Absent"));
   EXPECT_FALSE(in.readAuxiliaryFile(path("no_such_file").c_str(), 1, "AllTypes"));
 
-  // Bytes that are not valid UTF-8 or not allowed in XML are stored as '?', and the other
-  // sections of the file stay readable.
+  // Bytes not valid in UTF-8 or XML are stored as '?'; other sections stay readable.
   ASSERT_EQ(Single(1.0).writeAuxiliaryFile(file.c_str(), 1, "Other"), 0);
   AllTypes out;
   fill(out);
@@ -192,30 +188,8 @@ TEST_F(SectionTest, EditedFilesReadOrFailWithoutHarm) {
   ASSERT_TRUE(other.readAuxiliaryFile(file.c_str(), 1, "Other"));
 }
 
-TEST_F(SectionTest, SectionsShareAChannelAndRewritingOneLeavesTheOther) {
-  const std::string file = path("two.xml");
-  ASSERT_EQ(Single(1.5).writeAuxiliaryFile(file.c_str(), 1, "First"), 0);
-  ASSERT_EQ(Single(2.5).writeAuxiliaryFile(file.c_str(), 1, "Second"), 0);
-  ASSERT_EQ(Single(3.5).writeAuxiliaryFile(file.c_str(), 2, "First"), 0);
-  ASSERT_EQ(Single(4.5).writeAuxiliaryFile(file.c_str(), 1, "First"), 0);
-  ASSERT_EQ(Single(5.5).writeAuxiliaryFile(file.c_str(), 1, "First"), 0);
-
-  const std::string xml = slurp(file);
-  EXPECT_EQ(occurrences(xml, "<First>"), 2);  // once in each channel
-  EXPECT_EQ(occurrences(xml, "<Second>"), 1);
-  EXPECT_NE(xml.find("<NumberOfChannels>2</NumberOfChannels>"), std::string::npos);
-  Single first, second, other;
-  ASSERT_TRUE(first.readAuxiliaryFile(file.c_str(), 1, "First"));
-  ASSERT_TRUE(second.readAuxiliaryFile(file.c_str(), 1, "Second"));
-  ASSERT_TRUE(other.readAuxiliaryFile(file.c_str(), 2, "First"));
-  EXPECT_EQ(first.value, 5.5);
-  EXPECT_EQ(second.value, 2.5);
-  EXPECT_EQ(other.value, 3.5);
-}
-
-// Sections written while the file is held go into one document in memory:
-// readers see them, the file is written once at save(), byte for byte as the
-// same writes one by one make it, and a hold given up leaves the file alone.
+// Rewriting a section leaves the others of its channel.  A held file is written once at save(),
+// byte for byte as the same writes one by one make it; a hold given up leaves it alone.
 TEST_F(SectionTest, HeldDocumentIsWrittenOnceAsTheSectionsWouldWriteIt) {
   const std::string held = path("held.xml");
   const std::string direct = path("direct.xml");
@@ -240,7 +214,16 @@ TEST_F(SectionTest, HeldDocumentIsWrittenOnceAsTheSectionsWouldWriteIt) {
     EXPECT_EQ(seen.value, 3.5);
     ASSERT_EQ(hold.save(), 0);
   }
-  EXPECT_EQ(slurp(held), slurp(direct));
+  const std::string xml = slurp(direct);
+  EXPECT_EQ(slurp(held), xml);
+  EXPECT_EQ(occurrences(xml, "<First>"), 2);  // once in each channel
+  EXPECT_EQ(occurrences(xml, "<Old>"), 1);
+  EXPECT_NE(xml.find("<NumberOfChannels>2</NumberOfChannels>"), std::string::npos);
+  Single first, old;
+  ASSERT_TRUE(first.readAuxiliaryFile(direct.c_str(), 1, "First"));
+  ASSERT_TRUE(old.readAuxiliaryFile(direct.c_str(), 1, "Old"));
+  EXPECT_EQ(first.value, 2.5);
+  EXPECT_EQ(old.value, 4.5);
 
   {
     HeldXmlDocument abandoned(held.c_str());
@@ -263,6 +246,140 @@ TEST_F(SectionTest, CopiesReadIntoTheirOwnMembers) {
   EXPECT_EQ(copy.value, 9.0);
   EXPECT_EQ(assigned.value, 9.0);
   EXPECT_EQ(original.value, 1.0);
+}
+
+class TessalXmlTest : public MetadataTest {
+ protected:
+  // A document of ours with the given channel content.
+  std::string withChannel(const std::string& content) {
+    return "<?xml version=\"1.0\"?>\n<TessalXmlDoc><NumberOfChannels>1</NumberOfChannels>"
+           "<Description>d</Description><Channel Number=\"1\">" +
+           content + "</Channel></TessalXmlDoc>\n";
+  }
+};
+
+TEST_F(TessalXmlTest, NewDocumentIsWrittenInTheExpectedForm) {
+  const std::string file = path("new.xml");
+  tessalxml doc(file.c_str());
+  const int ints[2] = {4, -5};
+  ASSERT_EQ(doc.writeInt(1, "Sec/Count", ints, 1), 0);
+  ASSERT_EQ(doc.writeInt(1, "Sec/Pair", ints, 2), 0);
+  ASSERT_EQ(doc.writeString(1, "Sec/Name", "a & b"), 0);
+  ASSERT_EQ(doc.write(), 0);
+  EXPECT_EQ(slurp(file),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<TessalXmlDoc>\n"
+            "  <NumberOfChannels>1</NumberOfChannels>\n"
+            "  <Description>My description</Description>\n"
+            "  <Channel Number=\"1\">\n"
+            "    <Sec>\n"
+            "      <Count>4</Count>\n"
+            "      <Pair>\n"
+            "        <val N=\"1\">4</val>\n"
+            "        <val N=\"2\">-5</val>\n"
+            "      </Pair>\n"
+            "      <Name>a &amp; b</Name>\n"
+            "    </Sec>\n"
+            "  </Channel>\n"
+            "</TessalXmlDoc>\n");
+  EXPECT_EQ(doc.numberOfChannels(), 1);
+  ASSERT_EQ(doc.setDescription(file.c_str(), "Sub-swath 1"), 0);
+  EXPECT_EQ(occurrences(slurp(file), "<Description>Sub-swath 1</Description>"), 1);
+  EXPECT_EQ(occurrences(slurp(file), "<Description>"), 1);
+  tessalxml again(file.c_str());
+  int count = 0;
+  EXPECT_EQ(again.readInt(1, "Sec/Count", &count, 1), 0);
+  EXPECT_EQ(count, 4);
+}
+
+TEST_F(TessalXmlTest, OlderListFormIsReadLikeValChildren) {
+  const std::string file = path("list.xml");
+  spit(file, withChannel("<S><D>1.5, -2.5e3,3</D><I>7, 8, 9</I><One>12abc</One>"
+                         "<None>abc</None><T>alpha, beta gamma ,delta</T>"
+                         "<Short>1, 2</Short><Unordered><val N=\"2\">b</val><val>x</val>"
+                         "<val N=\"1\">5</val><val N=\"9\">9</val></Unordered></S>"));
+  tessalxml doc(file.c_str());
+  double d[3] = {0, 0, 0};
+  ASSERT_EQ(doc.readDouble(1, "S/D", d, 3), 0);
+  EXPECT_EQ(std::vector<double>(d, d + 3), (std::vector<double>{1.5, -2500.0, 3.0}));
+  int i[3] = {0, 0, 0};
+  ASSERT_EQ(doc.readInt(1, "S/I", i, 3), 0);
+  EXPECT_EQ(i[2], 9);
+  int one = -1, none = -1;
+  EXPECT_EQ(doc.readInt(1, "S/One", &one, 1), 0);
+  EXPECT_EQ(one, 12);
+  EXPECT_EQ(doc.readInt(1, "S/None", &none, 1), 0);
+  EXPECT_EQ(none, 0);
+  char a[16], b[16], c[16];
+  char* t[3] = {a, b, c};
+  ASSERT_EQ(doc.readString(1, "S/T", t, 3, sizeof a), 0);
+  EXPECT_EQ(std::vector<std::string>(t, t + 3),
+            (std::vector<std::string>{"alpha", "beta gamma", "delta"}));
+  // Fewer items than asked: the items present are stored, the rest kept.
+  float f[3] = {-1, -1, -1};
+  EXPECT_EQ(doc.readFloat(1, "S/Short", f, 3), 1);
+  EXPECT_EQ(std::vector<float>(f, f + 3), (std::vector<float>{1, 2, -1}));
+  // val children are placed by N; without N by their order; out-of-range N ignored.
+  int u[2] = {0, 0};
+  ASSERT_EQ(doc.readInt(1, "S/Unordered", u, 2), 0);
+  EXPECT_EQ(u[0], 5);
+  EXPECT_EQ(u[1], 0);
+}
+
+TEST_F(TessalXmlTest, DamagedOrForeignFilesAreTreatedAsAbsent) {
+  const std::string file = path("damaged.xml");
+  const std::string good = withChannel("<S><V>1</V></S>");
+  const std::string cases[] = {
+      good.substr(0, good.size() / 2),
+      std::string("\0\x01\xff\xfe garbage", 13),
+      "",
+      "<?xml version=\"1.0\"?><Other><NumberOfChannels>1</NumberOfChannels>"
+      "<Description>d</Description></Other>",
+      "<?xml version=\"1.0\"?><TessalXmlDoc><Description>d</Description></TessalXmlDoc>",
+      "<?xml version=\"1.0\"?><TessalXmlDoc><NumberOfChannels>1</NumberOfChannels>"
+      "</TessalXmlDoc>",
+      "<?xml version=\"1.0\"?><!DOCTYPE TessalXmlDoc [<!ENTITY a \"aaaaaaaaaa\">"
+      "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+      "<TessalXmlDoc><NumberOfChannels>1</NumberOfChannels><Description>d</Description>"
+      "<Channel Number=\"1\"><S><V>&b;</V></S></Channel></TessalXmlDoc>",
+  };
+  for (const std::string& content : cases) {
+    spit(file, content);
+    tessalxml doc;
+    EXPECT_EQ(doc.initXmlFile(file.c_str()), 1) << content;
+    char v[512] = "unchanged";
+    EXPECT_EQ(doc.readString(1, "S/V", v), 1);
+    EXPECT_STREQ(v, "unchanged");
+    // The next write starts a new document.
+    const int one = 1;
+    ASSERT_EQ(doc.writeInt(2, "S/W", &one, 1), 0);
+    ASSERT_EQ(doc.write(), 0);
+    tessalxml reread;
+    EXPECT_EQ(reread.initXmlFile(file.c_str()), 0);
+    EXPECT_EQ(reread.numberOfChannels(), 1);
+  }
+  spit(file, good);
+  tessalxml doc;
+  EXPECT_EQ(doc.initXmlFile(file.c_str()), 0);
+  EXPECT_EQ(doc.initXmlFile(path("absent.xml").c_str()), 1);
+  EXPECT_EQ(doc.initXmlFile(dir_.c_str()), 1);
+}
+
+TEST_F(TessalXmlTest, BadPathsAndUnwritableFilesFail) {
+  tessalxml doc(path("p.xml").c_str());
+  const double v = 1.0;
+  EXPECT_EQ(doc.writeDouble(1, "Bad name/V", &v, 1), 1);
+  EXPECT_EQ(doc.writeDouble(1, "S/1V", &v, 1), 1);
+  EXPECT_EQ(doc.writeDouble(1, "", &v, 1), 1);
+  spit(path("n.xml"),
+       "<TessalXmlDoc><NumberOfChannels>2147483647</NumberOfChannels>"
+       "<Description/></TessalXmlDoc>");
+  tessalxml full(path("n.xml").c_str());
+  EXPECT_EQ(full.writeDouble(5, "S/V", &v, 1), 0);
+  EXPECT_EQ(full.numberOfChannels(), 2147483647);
+  tessalxml nowhere(path("missing_dir/x.xml").c_str());
+  ASSERT_EQ(nowhere.writeDouble(1, "S/V", &v, 1), 0);
+  EXPECT_EQ(nowhere.write(), 5);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "metadata_sections/data_set_info.h"
 #include "metadata_sections/sensor_attitude.h"
 #include "metadata_sections/swath_info.h"
-#include "raster/buffer_io.h"
 #include "synth_run.h"
 #include "time/mjd_time.h"
 
@@ -34,30 +33,27 @@ AntennaPattern_Obj* patternOf(AntennaPattern_Obj* p, const char* swath, const ch
 
 class AuxFiles : public MetadataTest {};
 
+// Known reference angles and first gains of the file; SS1 has the last slot of its own, SS2 shares
+// the slot of IS3; 0 dB at the centre of every pattern.
 TEST_F(AuxFiles, CalibrationPatternsFollowTheSwathSlotsAndPolarisations) {
-  AntennaPattern_Obj ss1, is1, ss2, is3, is1vv;
-  // SS1 has the last slot of its own, reference angle 19.163 degrees.
-  patternOf(&ss1, "SS1", "H/H");
-  EXPECT_EQ(ss1.PatternSamples, 201);
-  EXPECT_NEAR(ss1.StartAngle, 19.163 - 5.0, 1e-4);
-  EXPECT_EQ(ss1.DeltaAngle, 0.05);
-  EXPECT_NEAR(ss1.pattern()[0], gain(-3.8827), 1e-5);
-  // IS1, HH and HV; known first gains of the file.
-  patternOf(&is1, "IS1", "H/V");
-  EXPECT_NEAR(is1.StartAngle, 16.628 - 5.0, 1e-4);
-  EXPECT_NEAR(is1.pattern()[0], gain(-19.8203), 1e-5);
-  patternOf(&is1vv, "IS1", "H/H");
-  EXPECT_NEAR(is1vv.pattern()[0], gain(-18.6224), 1e-5);
-  // SS2 shares the slot of IS3.
-  patternOf(&ss2, "SS2", "V/V");
-  patternOf(&is3, "IS3", "V/V");
-  EXPECT_NEAR(ss2.StartAngle, 25.243 - 5.0, 1e-4);
-  EXPECT_NEAR(ss2.pattern()[0], gain(-30.3441), 1e-5);
-  EXPECT_EQ(std::memcmp(ss2.pattern(), is3.pattern(), 201 * sizeof(float)), 0);
-  // 0 dB at the centre of every pattern.
-  for (AntennaPattern_Obj* p : {&ss1, &is1, &ss2, &is1vv})
-    EXPECT_NEAR(p->pattern()[100], 1.0, 1e-6);
-
+  const struct {
+    const char *swath, *polarisation;
+    double reference, firstDb;
+  } cases[] = {{"SS1", "H/H", 19.163, -3.8827},
+               {"IS1", "H/V", 16.628, -19.8203},
+               {"IS1", "H/H", 16.628, -18.6224},
+               {"SS2", "V/V", 25.243, -30.3441},
+               {"IS3", "V/V", 25.243, -30.3441}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.swath) + c.polarisation);
+    AntennaPattern_Obj p;
+    patternOf(&p, c.swath, c.polarisation);
+    ASSERT_EQ(p.PatternSamples, 201);
+    EXPECT_NEAR(p.StartAngle, c.reference - 5.0, 1e-4);
+    EXPECT_EQ(p.DeltaAngle, 0.05);
+    EXPECT_NEAR(p.pattern()[0], gain(c.firstDb), 1e-5);
+    EXPECT_NEAR(p.pattern()[100], 1.0, 1e-6);
+  }
   // Unknown swath or polarisation texts are refused before any read.
   AntennaPattern_Obj bad;
   EXPECT_EQ(bad.getPatternENVI(kXca.c_str(), 0, DataSetInfo_Obj::kUnknown), 1);
@@ -70,8 +66,7 @@ TEST_F(AuxFiles, ShortOrDamagedAuxiliaryFilesAreRefused) {
   ASSERT_EQ(real.size(), 28177u);
   AntennaPattern_Obj p;
   SensorAttitude_Obj attitude;
-  // Cut inside the main header, inside the specific header, inside the
-  // record; an INS record is longer than this whole file.
+  // Cut in either header or the record; an INS record is longer than the file.
   for (size_t size : {size_t{600}, size_t{1300}, size_t{28176}}) {
     const std::string cut = path("cut" + std::to_string(size));
     spit(cut, real.substr(0, size));
@@ -123,21 +118,14 @@ TEST_F(AuxFiles, PatternTravelsThroughItsRasterBesideTheHeader) {
   ASSERT_EQ(p.writehdr(hdr.c_str()), 0);
   EXPECT_EQ(slurp(path("swath_pattern")).size(), 201 * sizeof(float));
 
-  AntennaPattern_Obj back;
-  ASSERT_EQ(back.readhdr(hdr.c_str()), 0);
-  std::vector<float> gains(201);
-  ASSERT_EQ(back.getPatternArray(gains.data()), 0);
-  EXPECT_EQ(std::memcmp(gains.data(), p.pattern(), gains.size() * sizeof(float)), 0);
-
-  std::vector<float> copied(201);
   // A header read and written under another name takes its pattern along.
-  AntennaPattern_Obj moving;
+  AntennaPattern_Obj moving, moved;
   ASSERT_EQ(moving.readhdr(hdr.c_str()), 0);
   ASSERT_EQ(moving.writehdr(path("moved.hdr").c_str()), 0);
-  AntennaPattern_Obj moved;
   ASSERT_EQ(moved.readhdr(path("moved.hdr").c_str()), 0);
-  ASSERT_EQ(moved.getPatternArray(copied.data()), 0);
-  EXPECT_EQ(copied, gains);
+  std::vector<float> gains(201);
+  ASSERT_EQ(moved.getPatternArray(gains.data()), 0);
+  EXPECT_EQ(std::memcmp(gains.data(), p.pattern(), gains.size() * sizeof(float)), 0);
 
   // A header whose raster is shorter than its pattern.
   spit(path("swath_pattern"), std::string(100, '\0'));
@@ -150,8 +138,8 @@ TEST_F(AuxFiles, PatternTravelsThroughItsRasterBesideTheHeader) {
 
 class BurstTimes : public MetadataTest {
  protected:
-  // A raster of `bursts` x 3 lines of 4 SHORT_COMPLEX samples with a 17-byte
-  // prefix; burst b starts at t0 + b seconds.
+  // A raster of `bursts` x 3 lines of 4 SHORT_COMPLEX samples with a 17-byte prefix; burst b
+  // starts at t0 + b seconds.
   void writeSwath(const std::string& base, int bursts, double t0) {
     DataFile raster;
     raster.set_name(base.c_str());
@@ -181,6 +169,10 @@ TEST_F(BurstTimes, EachBurstTakesTheTimeOfItsFirstLine) {
   ASSERT_EQ(swath.readBurstTimes(base.c_str()), 0);
   ASSERT_EQ(swath.burstTimeCount(), 5);
   for (int b = 0; b < 5; ++b) EXPECT_NEAR(swath.burstTimes()[b], 7.0e8 + b, 1e-6);
+  SwathInfo copy;
+  ASSERT_EQ(swath.clone(&copy), 0);
+  ASSERT_EQ(copy.burstTimeCount(), 5);
+  EXPECT_EQ(copy.burstTimes()[4], swath.burstTimes()[4]);
 }
 
 TEST_F(BurstTimes, BurstCountsBeyondTheRasterAreRefusedBeforeAllocating) {

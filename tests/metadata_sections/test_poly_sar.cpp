@@ -1,11 +1,14 @@
-// The polynomial families of an image: choice of the data set, interpolation
-// in azimuth, stored forms and damaged headers.
+// Single polynomials and the polynomial families of an image: evaluation term
+// by term, choice of the data set, interpolation in azimuth, stored forms and
+// damaged headers.
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "metadata_fixture.h"
 #include "metadata_sections/poly_sar.h"
+#include "metadata_sections/poly_selection.h"
 
 namespace {
 
@@ -32,52 +35,52 @@ class PolySarTest : public MetadataTest {
   int files_ = 0;
 };
 
-TEST_F(PolySarTest, OneDataSetGivesTheSameValueEverywhere) {
-  polySAR s;
-  ASSERT_EQ(s.CreatePolys(1, 0), 0);
-  s.dc[0].pol[0] = 7.0;
-  s.dc[0].pol[1] = 2.0;  // per second of range
-  s.dc[0].pol[2] = 0.5;  // per second of azimuth
-  s.dc[0].trg0_s = 1.0;
-  s.dc[0].taz0_s = 100.0;
-  for (double az : {-1e9, 50.0, 100.0, 104.0, 1e9}) {
-    const double expected = 7.0 + 2.0 * (3.0 - 1.0) + 0.5 * (az - 100.0);
-    EXPECT_DOUBLE_EQ(s.EvaluateDC(3.0, az), expected) << az;
-    EXPECT_DOUBLE_EQ(s.EvaluateDCinterp(3.0, az), expected) << az;
-    int index = -1;
-    EXPECT_EQ(s.getDCnum(az, &index), 0);
-    EXPECT_EQ(index, 0);
+// The plain evaluation takes the first data set not before the azimuth time, the interval the
+// one whose span holds it; a time that is not a number stays inside the family.
+TEST_F(PolySarTest, DataSetChoiceByAzimuthTime) {
+  std::vector<polyDC> sets(3);
+  sets[1].taz0_s = 10.0, sets[2].taz0_s = 30.0;
+  const struct {
+    double az;
+    int plain, interval;
+  } cases[] = {{-5, 0, 0}, {0, 0, 0},  {5, 1, 0},  {10, 1, 0},
+               {20, 2, 1}, {30, 2, 2}, {99, 2, 2}, {NAN, 0, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(poly_select_set(sets, c.az), c.plain) << c.az;
+    EXPECT_EQ(poly_bracket_set(sets, c.az), c.interval) << c.az;
   }
 }
 
-TEST_F(PolySarTest, TwoDataSetsInterpolateAndExtrapolate) {
+// Between two data sets the coefficients are interpolated linearly in azimuth, and extrapolated
+// beyond them; the polynomial keeps the reference point of the data set whose interval holds the
+// time (with an azimuth slope of 1 the offset from it shows).  One data set gives its own value.
+TEST_F(PolySarTest, InterpolationBetweenDataSets) {
   polySAR s;
   ASSERT_EQ(s.CreatePolys(2, 0), 0);
-  s.dc[0].pol[0] = 100.0;
-  s.dc[1].pol[0] = 200.0;
+  s.dc[0].pol[0] = 100.0, s.dc[1].pol[0] = 200.0;
+  s.dc[0].pol[1] = s.dc[1].pol[1] = 2.0;  // per second of range
+  s.dc[0].trg0_s = s.dc[1].trg0_s = 1.0;
   s.dc[1].taz0_s = 10.0;
-  EXPECT_EQ(s.EvaluateDCinterp(0.0, 5.0), 150.0);
-  EXPECT_EQ(s.EvaluateDCinterp(0.0, 15.0), 250.0);
-  EXPECT_EQ(s.EvaluateDCinterp(0.0, -5.0), 50.0);
-  // The plain form takes the first data set not before az; the index the
-  // one whose interval holds az.
-  const double plain[][2] = {{-3, 100}, {0, 100}, {5, 200}, {10, 200}, {99, 200}};
-  for (const auto& [az, value] : plain) EXPECT_EQ(s.EvaluateDC(0.0, az), value) << az;
-  int index = -1;
-  const std::pair<double, int> intervals[] = {{-5, 0}, {0, 0}, {5, 0}, {10, 1}, {15, 1}};
-  for (const auto& [az, expected] : intervals) {
-    EXPECT_EQ(s.getDCnum(az, &index), 0);
-    EXPECT_EQ(index, expected) << az;
+  const struct {
+    double az, interp, plain;
+  } cases[] = {{5, 154, 204}, {15, 254, 204}, {-5, 54, 104}, {10, 204, 204}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(s.EvaluateDCinterp(3.0, c.az), c.interp) << c.az;
+    EXPECT_EQ(s.EvaluateDC(3.0, c.az), c.plain) << c.az;
   }
-  // The interpolated polynomial keeps the reference point of that data set:
-  // with an azimuth slope of 1 the offset from it shows.
   s.dc[0].pol[2] = s.dc[1].pol[2] = 1.0;
-  EXPECT_EQ(s.EvaluateDCinterp(0.0, 5.0), 150.0 + 5.0);   // from set 0 at 0 s
-  EXPECT_EQ(s.EvaluateDCinterp(0.0, 15.0), 250.0 + 5.0);  // from set 1 at 10 s
-  EXPECT_EQ(s.EvaluateDCinterp(0.0, 10.0), 200.0);        // exactly at set 1
+  EXPECT_EQ(s.EvaluateDCinterp(1.0, 5.0), 150.0 + 5.0);   // from set 0 at 0 s
+  EXPECT_EQ(s.EvaluateDCinterp(1.0, 15.0), 250.0 + 5.0);  // from set 1 at 10 s
+  EXPECT_EQ(s.EvaluateDCinterp(1.0, 10.0), 200.0);
+
+  polySAR one;
+  ASSERT_EQ(one.CreatePolys(1, 0), 0);
+  one.dc[0].pol[0] = 7.0, one.dc[0].pol[2] = 0.5, one.dc[0].taz0_s = 100.0;
+  for (double az : {-1e9, 104.0, 1e9})
+    EXPECT_DOUBLE_EQ(one.EvaluateDCinterp(0.0, az), 7.0 + 0.5 * (az - 100.0));
 }
 
-TEST_F(PolySarTest, ManyDataSetsAndCoincidentReferenceTimes) {
+TEST_F(PolySarTest, InterpolatedCoefficientsAndCoincidentReferenceTimes) {
   polySAR s;
   ASSERT_EQ(s.CreatePolys(0, 3), 0);
   const double t[3] = {0.0, 10.0, 30.0};
@@ -91,78 +94,87 @@ TEST_F(PolySarTest, ManyDataSetsAndCoincidentReferenceTimes) {
   ASSERT_EQ(s.getFRpoly(40.0, coef), 0);  // half a spacing after set 2
   for (int k = 0; k < 7; ++k) EXPECT_DOUBLE_EQ(coef[k], 9.0 * (k + 1) * 1.5 - 2.0 * (k + 1) * 0.5);
   int index = -1;
-  s.getFRnum(20.0, &index);
-  EXPECT_EQ(index, 1);
-  s.getFRnum(30.0, &index);
-  EXPECT_EQ(index, 2);
+  const std::pair<double, int> intervals[] = {{-5, 0}, {10, 0}, {20, 1}, {30, 2}, {NAN, 0}};
+  for (const auto& [az, expected] : intervals) {
+    EXPECT_EQ(s.getFRnum(az, &index), 0);
+    EXPECT_EQ(index, expected) << az;
+  }
+  EXPECT_TRUE(std::isnan(s.EvaluateFRinterp(0.0, NAN)));
 
   // Two data sets at the same time give no slope: the nearer one is used.
   s.fr[1].taz0_s = 30.0;
   ASSERT_EQ(s.getFRpoly(50.0, coef), 0);
   EXPECT_EQ(coef[0], 9.0);
-  s.fr[0].taz0_s = 30.0;
-  s.fr[2].taz0_s = 30.0;
+  s.fr[0].taz0_s = s.fr[2].taz0_s = 30.0;
   ASSERT_EQ(s.getFRpoly(20.0, coef), 0);
   EXPECT_EQ(coef[0], 1.0);
-  // An azimuth time that is not a number stays inside the family.
-  EXPECT_TRUE(std::isnan(s.EvaluateFRinterp(0.0, NAN)));
-  EXPECT_EQ(s.getFRnum(NAN, &index), 0);
-  EXPECT_EQ(index, 0);
 }
 
+// Each family answers from its own data sets in every form, and an empty one with 10 (or NaN),
+// leaving the caller's coefficients and index alone.
 TEST_F(PolySarTest, EveryFamilyEvaluatesItsOwnDataSets) {
-  polySAR s;
-  double out = 0.0;
-  EXPECT_EQ(s.EvaluateDC(0.0, 0.0, &out), 10);
-  EXPECT_EQ(s.EvaluateSL2PHIinterp(0.0, 0.0, &out), 10);
-  EXPECT_TRUE(std::isnan(s.EvaluateGR2SL(0.0, 0.0)));
-  double coef[7] = {5, 5, 5, 5, 5, 5, 5};
-  EXPECT_EQ(s.getSL2THETApoly(0.0, coef), 10);
-  EXPECT_EQ(coef[0], 5.0);
-  int index = 4;
-  EXPECT_EQ(s.getSL2GRnum(0.0, &index), 10);
-
-  ASSERT_EQ(s.CreatePolys(1, 1, 1, 1, 1, 1), 0);
-  s.dc[0].pol[0] = 1, s.fr[0].pol[0] = 2, s.sl2gr[0].pol[0] = 3;
-  s.gr2sl[0].pol[0] = 4, s.sl2theta[0].pol[0] = 5, s.sl2phi[0].pol[0] = 6;
-  // Plain value, interpolated value and coefficient lookup of each family.
   struct Family {
-    double (*plain)(polySAR&);
-    double (*interp)(polySAR&);
-    int (*coefs)(polySAR&, double*);
+    int (polySAR::*plain)(double, double, double*);
+    int (polySAR::*interp)(double, double, double*);
+    int (polySAR::*coefs)(double, double*);
+    int (polySAR::*num)(double, int*);
   };
   const Family families[] = {
-      {[](polySAR& p) { return p.EvaluateDC(0.0, 0.0); },
-       [](polySAR& p) { return p.EvaluateDCinterp(0.0, 0.0); },
-       [](polySAR& p, double* c) { return p.getDCpoly(0.0, c); }},
-      {[](polySAR& p) { return p.EvaluateFR(0.0, 0.0); },
-       [](polySAR& p) { return p.EvaluateFRinterp(0.0, 0.0); },
-       [](polySAR& p, double* c) { return p.getFRpoly(0.0, c); }},
-      {[](polySAR& p) { return p.EvaluateSL2GR(0.0, 0.0); },
-       [](polySAR& p) { return p.EvaluateSL2GRinterp(0.0, 0.0); },
-       [](polySAR& p, double* c) { return p.getSL2GRpoly(0.0, c); }},
-      {[](polySAR& p) { return p.EvaluateGR2SL(0.0, 0.0); },
-       [](polySAR& p) { return p.EvaluateGR2SLinterp(0.0, 0.0); },
-       [](polySAR& p, double* c) { return p.getGR2SLpoly(0.0, c); }},
-      {[](polySAR& p) { return p.EvaluateSL2THETA(0.0, 0.0); },
-       [](polySAR& p) { return p.EvaluateSL2THETAinterp(0.0, 0.0); },
-       [](polySAR& p, double* c) { return p.getSL2THETApoly(0.0, c); }},
-      {[](polySAR& p) { return p.EvaluateSL2PHI(0.0, 0.0); },
-       [](polySAR& p) { return p.EvaluateSL2PHIinterp(0.0, 0.0); },
-       [](polySAR& p, double* c) { return p.getSL2PHIpoly(0.0, c); }},
-  };
-  double expected = 1.0;
-  for (const Family& family : families) {
-    EXPECT_EQ(family.plain(s), expected);
-    EXPECT_EQ(family.interp(s), expected);
-    EXPECT_EQ(family.coefs(s, coef), 0);
-    EXPECT_EQ(coef[0], expected);
-    expected += 1.0;
+      {&polySAR::EvaluateDC, &polySAR::EvaluateDCinterp, &polySAR::getDCpoly, &polySAR::getDCnum},
+      {&polySAR::EvaluateFR, &polySAR::EvaluateFRinterp, &polySAR::getFRpoly, &polySAR::getFRnum},
+      {&polySAR::EvaluateSL2GR, &polySAR::EvaluateSL2GRinterp, &polySAR::getSL2GRpoly,
+       &polySAR::getSL2GRnum},
+      {&polySAR::EvaluateGR2SL, &polySAR::EvaluateGR2SLinterp, &polySAR::getGR2SLpoly,
+       &polySAR::getGR2SLnum},
+      {&polySAR::EvaluateSL2THETA, &polySAR::EvaluateSL2THETAinterp, &polySAR::getSL2THETApoly,
+       &polySAR::getSL2THETAnum},
+      {&polySAR::EvaluateSL2PHI, &polySAR::EvaluateSL2PHIinterp, &polySAR::getSL2PHIpoly,
+       &polySAR::getSL2PHInum}};
+  polySAR empty;
+  for (const Family& f : families) {
+    double out = 5.0, coef[7] = {5, 5, 5, 5, 5, 5, 5};
+    int index = 4;
+    EXPECT_EQ((empty.*f.plain)(0.0, 0.0, &out), 10);
+    EXPECT_EQ((empty.*f.interp)(0.0, 0.0, &out), 10);
+    EXPECT_EQ((empty.*f.coefs)(0.0, coef), 10);
+    EXPECT_EQ((empty.*f.num)(0.0, &index), 10);
+    EXPECT_EQ(coef[0], 5.0);
+    EXPECT_EQ(index, 4);
   }
+  EXPECT_TRUE(std::isnan(empty.EvaluateGR2SL(0.0, 0.0)));
+  EXPECT_TRUE(std::isnan(empty.EvaluateSL2PHIinterp(0.0, 0.0)));
+
+  polySAR s;
+  ASSERT_EQ(s.CreatePolys(2, 2, 2, 2, 2, 2), 0);
+  poly* sets[6][2] = {{&s.dc[0], &s.dc[1]},
+                      {&s.fr[0], &s.fr[1]},
+                      {&s.sl2gr[0], &s.sl2gr[1]},
+                      {&s.gr2sl[0], &s.gr2sl[1]},
+                      {&s.sl2theta[0], &s.sl2theta[1]},
+                      {&s.sl2phi[0], &s.sl2phi[1]}};
+  for (int f = 0; f < 6; ++f) {
+    sets[f][0]->pol[0] = f + 1, sets[f][1]->pol[0] = 10 * (f + 1);
+    sets[f][1]->taz0_s = 10.0;
+  }
+  for (int f = 0; f < 6; ++f) {
+    SCOPED_TRACE(f);
+    const Family& fam = families[f];
+    double out = 0.0, coef[7];
+    int index = -1;
+    EXPECT_EQ((s.*fam.plain)(0.0, 5.0, &out), 0);
+    EXPECT_EQ(out, 10.0 * (f + 1));
+    EXPECT_EQ((s.*fam.interp)(0.0, 5.0, &out), 0);
+    EXPECT_EQ(out, 5.5 * (f + 1));
+    EXPECT_EQ((s.*fam.coefs)(15.0, coef), 0);
+    EXPECT_EQ(coef[0], 14.5 * (f + 1));
+    EXPECT_EQ((s.*fam.num)(15.0, &index), 0);
+    EXPECT_EQ(index, 1);
+  }
+  EXPECT_EQ(s.EvaluateFR(0.0, 5.0), 20.0);
+  EXPECT_EQ(s.EvaluateSL2THETAinterp(0.0, 5.0), 27.5);
 }
 
-// Rewritten with fewer data sets, a header keeps none of the old ones; a copy is independent of
-// its source.
+// A header rewritten with fewer data sets keeps none of the old; a copy is independent.
 TEST_F(PolySarTest, RewritingLeavesNoStaleDataSetsAndCopiesAreIndependent) {
   const std::string file = path("h.xml");
   polySAR s;
@@ -204,21 +216,14 @@ TEST_F(PolySarTest, ParameterFileForm) {
   ASSERT_EQ(s.readhdr(file.c_str()), 0);
   EXPECT_EQ(s.ndc, 2);
   EXPECT_EQ(s.nsl2gr, 0);
-  EXPECT_EQ(s.EvaluateDCinterp(0.0, 2.5), 125.0);
-  EXPECT_EQ(s.EvaluateFR(0.0, 0.0), -2000.0);
+  EXPECT_EQ(s.dc[1].pol[0], 200.0);
+  EXPECT_EQ(s.dc[1].taz0_s, 10.0);
+  EXPECT_EQ(s.fr[0].pol[0], -2000.0);
   EXPECT_EQ(s.sl2phi[0].trg0_s, 0.005);
-
-  // All counts absent or zero: no polynomials in the file.
-  const std::string none = path("none.hdr");
-  spit(none, "[PolySAR]\nnDopCenDataSet = 0\n[Other]\nnFMRateDataSet = 4\n");
-  EXPECT_EQ(s.readhdr(none.c_str()), 1);
-  EXPECT_TRUE(s.dc.empty());
-  EXPECT_EQ(s.ndc, 0);
 }
 
-// Damaged headers fail with 1 (counts) or 10 (missing data set) and leave the
-// families empty and consistent with the counts; nothing is allocated for
-// counts the file cannot back.
+// Damaged headers fail with 1 (counts) or 10 (missing data set), leaving the
+// families empty and the counts 0.
 TEST_F(PolySarTest, DamagedHeaders) {
   const std::string six = sixCounts();
   const std::string dc0 = dataSet("DopplerCentroid-0", "5");
@@ -250,6 +255,7 @@ TEST_F(PolySarTest, DamagedHeaders) {
   polySAR s;
   EXPECT_EQ(s.readhdr(path("absent.xml").c_str()), 1);
   const std::pair<const char*, int> legacy[] = {
+      {"[PolySAR]\nnDopCenDataSet = 0\n[Other]\nnFMRateDataSet = 4\n", 1},  // no polynomials
       {"[PolySAR]\nnDopCenDataSet = 1000000000\n", 1},
       {"[PolySAR]\nnDopCenDataSet = many\nnFMRateDataSet = 1\n", 1},
       {"[PolySAR]\nnSlant2Theta = -1\nnFMRateDataSet = 1\n", 1},
@@ -271,8 +277,8 @@ TEST_F(PolySarTest, DamagedHeaders) {
   EXPECT_EQ(s.nfr, 1);
 }
 
-// Data sets stored out of azimuth order are put in order, so that the choice
-// by azimuth time still finds the right one.
+// Data sets stored out of azimuth order are put in order (with their
+// coefficients), so that the choice by azimuth time still finds the right one.
 TEST_F(PolySarTest, OutOfOrderDataSetsAreSorted) {
   std::string body = "<ndc>3</ndc>" + std::string(sixCounts());
   const char* times[] = {"20", "0", "10"};
@@ -283,10 +289,109 @@ TEST_F(PolySarTest, OutOfOrderDataSetsAreSorted) {
   }
   polySAR s;
   ASSERT_EQ(s.readhdr(header(body).c_str()), 0);
-  EXPECT_EQ(s.dc[0].taz0_s, 0.0);
-  EXPECT_EQ(s.dc[2].taz0_s, 20.0);
-  EXPECT_EQ(s.EvaluateDC(0.0, 5.0), 10.0 + (5.0 - 10.0));  // c0 + c2 a, set at 10 s
-  EXPECT_EQ(s.EvaluateDCinterp(0.0, 15.0), 15.0 + 1.0 * 5.0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(s.dc[i].taz0_s, 10.0 * i);
+    EXPECT_EQ(s.dc[i].pol[0], 10.0 * i);
+  }
+}
+
+// With r = 2 and a = 3, each coefficient alone must give its own monomial.
+TEST_F(PolySarTest, EachCoefficientWeighsItsOwnTerm) {
+  // 1, r, a, r a, r^2, r^3, r^4
+  const double monomials[7] = {1, 2, 3, 6, 4, 8, 16};
+  poly p;
+  p.trg0_s = 1.0;
+  p.taz0_s = 10.0;
+  for (int k = 0; k < 7; ++k) {
+    for (double& c : p.pol) c = 0.0;
+    p.pol[k] = 1.0;
+    double v = -1.0;
+    EXPECT_EQ(p.EvaluatePoly(3.0, 13.0, &v), 0);
+    EXPECT_EQ(v, monomials[k]) << "c" << k;
+  }
+  // 1, r, a, r a, a^2, r^2, r a^2, r^2 a, r^3, r^4, r^5, a^3, a^4, a^5
+  const double extended[14] = {1, 2, 3, 6, 9, 4, 18, 12, 8, 16, 32, 27, 81, 243};
+  extended_poly e;
+  e.trg0_s = -1.0;
+  e.taz0_s = 0.5;
+  for (int k = 0; k < 14; ++k) {
+    for (double& c : e.extPol) c = 0.0;
+    e.extPol[k] = 1.0;
+    double v = -1.0;
+    const poly& base = e;  // evaluated through the base class as well
+    EXPECT_EQ(base.EvaluatePoly(1.0, 3.5, &v), 0);
+    EXPECT_EQ(v, extended[k]) << "c" << k;
+  }
+}
+
+TEST_F(PolySarTest, ParameterFileForms) {
+  const std::string file = path("legacy.hdr");
+  spit(file,
+       "[DopplerCentroid-0]\nDCpoly = {1 2 3 4 5 6 7}\nDCpoly_azt0 = 1\nDCpoly_rgt0 = 0.5\n"
+       "[DopplerRate-0]\nFRpoly = {2 2 3 4 5 6 7}\nFRpoly_azt0 = 2\nFRPoly_rgt0 = 1.5\n"
+       "[SlantToGround-0]\nSL2GRpoly = {3 2 3 4 5 6 7}\nSL2GRpoly_azt0 = 3\n"
+       "[GroundToSlant-0]\nGR2SLpoly = {4 2 3 4 5 6 7}\nGR2SLpoly_rgt0 = 3.5\n"
+       "[SlantToTheta-0]\nSL2THETApoly = {5 2 3 4 5 6 7}\nSL2THETApoly_azt0 = 5\n"
+       "SL2THETApoly_rgt0 = 4.5\n"
+       "[SlantToPhi-0]\nSL2PHIpoly_rgt0 = 5.5\n"
+       "[Old]\nDopCenPol_nCoeff = 5\nDopCenRangeCoeffs = {10 11 12 13 14}\n"
+       "DopCenRgRefTimes = 0.0051\nDopCenAzRefSec85Times = 6.5e8\n"
+       "AzimuthCoeff = {20 21 22 23 24}\nDopRatRangeCoeff = {30 31 32 33 34 35 36}\n"
+       "[Old7]\nDopCenPol_nCoeff = 7\nDopCenRangeCoeffs = {40 41 42 43 44 45 46}\n"
+       "[Old6]\nDopCenPol_nCoeff = 6\nDopCenRangeCoeffs = {50 51 52 53 54 55}\n");
+  // Family f stores c0 = f, azt0 = f, rgt0 = f - 0.5; missing keys stay 0.
+  polyDC dc;
+  polyFR fr;
+  polySL2GR sl2gr;
+  polyGR2SL gr2sl;
+  polySL2THETA theta;
+  polySL2PHI phi;
+  ASSERT_EQ(dc.readpar(file.c_str(), "DopplerCentroid-0"), 0);
+  ASSERT_EQ(fr.readpar(file.c_str(), "DopplerRate-0"), 0);
+  ASSERT_EQ(sl2gr.readpar(file.c_str(), "SlantToGround-0"), 0);
+  ASSERT_EQ(gr2sl.readpar(file.c_str(), "GroundToSlant-0"), 0);
+  ASSERT_EQ(theta.readpar(file.c_str(), "SlantToTheta-0"), 0);
+  ASSERT_EQ(phi.readpar(file.c_str(), "SlantToPhi-0"), 0);
+  const poly* read[] = {&dc, &fr, &sl2gr, &gr2sl, &theta, &phi};
+  const double c0[] = {1, 2, 3, 4, 5, 0}, az[] = {1, 2, 3, 0, 5, 0},
+               rg[] = {.5, 1.5, 0, 3.5, 4.5, 5.5};
+  for (int f = 0; f < 6; ++f) {
+    EXPECT_EQ(read[f]->pol[0], c0[f]) << f;
+    EXPECT_EQ(read[f]->pol[6], f == 5 ? 0.0 : 7.0) << f;
+    EXPECT_EQ(read[f]->taz0_s, az[f]) << f;
+    EXPECT_EQ(read[f]->trg0_s, rg[f]) << f;
+  }
+  // A section that holds none of the family's keys is a missing data set.
+  EXPECT_EQ(polySL2PHI().readpar(file.c_str(), "SlantToTheta-0"), 10);
+  EXPECT_EQ(extended_polyDC().readpar(file.c_str(), "DopplerCentroid-0"), 10);
+
+  // Oldest forms: five range coefficients are c0 c1 c4 c5 c6, three of the rate c0 c1 c3; other
+  // counts are unsupported and leave the data set as it was.
+  polyDC old;
+  ASSERT_EQ(old.readparold(file.c_str(), "Old"), 0);
+  EXPECT_EQ(std::vector<double>(old.pol, old.pol + 7),
+            (std::vector<double>{10, 11, 0, 0, 12, 13, 14}));
+  EXPECT_EQ(old.trg0_s, 0.0051);
+  EXPECT_EQ(old.taz0_s, 6.5e8);
+  ASSERT_EQ(old.readparold(file.c_str(), "Old7"), 0);
+  ASSERT_EQ(old.readparold(file.c_str(), "Old6"), 0);
+  EXPECT_EQ(std::vector<double>(old.pol, old.pol + 7),
+            (std::vector<double>{40, 41, 42, 43, 44, 45, 46}));
+  EXPECT_EQ(old.readparold(file.c_str(), "DopplerCentroid-0"), 10);
+  const struct {
+    int n;
+    std::vector<double> pol;
+  } rates[] = {{5, {20, 21, 0, 0, 22, 23, 24}},
+               {3, {20, 21, 0, 22, 0, 0, 0}},
+               {7, {30, 31, 32, 33, 34, 35, 36}}};
+  for (const auto& c : rates) {
+    polyFR rate;
+    ASSERT_EQ(rate.readparold(file.c_str(), "Old", c.n), 0);
+    EXPECT_EQ(std::vector<double>(rate.pol, rate.pol + 7), c.pol) << c.n;
+    ASSERT_EQ(rate.readparold(file.c_str(), "Old", 4), 0);
+    EXPECT_EQ(std::vector<double>(rate.pol, rate.pol + 7), c.pol) << c.n;
+  }
+  EXPECT_EQ(polyFR().readparold(file.c_str(), "Old7", 5), 10);
 }
 
 }  // namespace

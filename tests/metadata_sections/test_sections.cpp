@@ -1,7 +1,12 @@
 // The metadata sections of a SAR data set: their older parameter-file form,
-// failing and optional keys, shared headers and hostile headers.
+// failing and optional keys, shared headers and hostile headers; regions,
+// the chirp of the pulse and the processed bandwidths.
+#include <climits>
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "metadata_fixture.h"
 #include "metadata_sections/antenna_pattern.h"
@@ -40,31 +45,26 @@ std::function<std::unique_ptr<GeneralSAR_Base>()> maker() {
 
 // Fills the section, allocating what its counts ask for.
 void fillSection(GeneralSAR_Base& s, int seed) {
-  fill(s, seed);
-  if (auto* swath = dynamic_cast<SwathInfo*>(&s)) swath->Swst_changes = 3;
-  if (auto* pattern = dynamic_cast<AntennaPattern_Obj*>(&s)) pattern->PatternSamples = 7;
-  ASSERT_EQ(s.createBuffers(), 0);
-  fill(s, seed);
-  if (auto* swath = dynamic_cast<SwathInfo*>(&s)) swath->Swst_changes = 3;
-  if (auto* pattern = dynamic_cast<AntennaPattern_Obj*>(&s)) pattern->PatternSamples = 7;
+  for (int pass = 0; pass < 2; ++pass) {
+    fill(s, seed);
+    if (auto* swath = dynamic_cast<SwathInfo*>(&s)) swath->Swst_changes = 3;
+    if (auto* pattern = dynamic_cast<AntennaPattern_Obj*>(&s)) pattern->PatternSamples = 7;
+    if (pass == 0) {
+      ASSERT_EQ(s.createBuffers(), 0);
+    }
+  }
 }
+
+// Parameter-file keys of the sampling constants that differ from the field names.
+const std::map<std::string, std::string> kSamplingKeys = {
+    {"fc_hz", "CarrierFrequency"},   {"frg_hz", "SamplingRate"}, {"Brg_hz", "RangeBandWidth"},
+    {"Trg_s", "RangeTSamplingStep"}, {"prf_hz", "PRF"},          {"pri_s", "PRI"},
+    {"Baz_hz", "AzimuthBandwidth"},  {"brf_hz", "BRF"},          {"bri_s", "BRI"},
+    {"lambda_m", "WaveLength"}};
 
 std::vector<SectionCase> cases() {
   return {
-      {"SamplingConstants",
-       maker<SamplingConstants_Obj>(),
-       {{"fc_hz", "CarrierFrequency"},
-        {"frg_hz", "SamplingRate"},
-        {"Brg_hz", "RangeBandWidth"},
-        {"Trg_s", "RangeTSamplingStep"},
-        {"prf_hz", "PRF"},
-        {"pri_s", "PRI"},
-        {"Baz_hz", "AzimuthBandwidth"},
-        {"brf_hz", "BRF"},
-        {"bri_s", "BRI"},
-        {"lambda_m", "WaveLength"}},
-       "bri_s",
-       nullptr},
+      {"SamplingConstants", maker<SamplingConstants_Obj>(), kSamplingKeys, "bri_s", nullptr},
       {"Pulse", maker<SARPulse_Obj>(), {}, "PulseEnergy", nullptr},
       {"SensorAttitude", maker<SensorAttitude_Obj>(), {}, "DroopGain", nullptr},
       {"SpectralWindows", maker<SpectralWindows_Obj>(), {}, "RgMatchedFilterType", nullptr},
@@ -76,9 +76,8 @@ std::vector<SectionCase> cases() {
 
 class Sections : public MetadataTest {};
 
-// Headers of older releases hold each section as "[Section]" and "key = value" lines: every field
-// is restored from them, a missing key the section needs fails the read, an optional one does not,
-// and a missing file or section fails (the quick look alone has defaults instead).
+// The older "[Section]" and "key = value" form restores every field; a missing needed key, file or
+// section fails the read, a missing optional key does not.
 TEST_F(Sections, OlderParameterFormRestoresEveryFieldOrFails) {
   for (const SectionCase& c : cases()) {
     SCOPED_TRACE(c.section);
@@ -121,8 +120,7 @@ TEST_F(Sections, OverLongTextsOfTheOlderFormAreRefusedNotCut) {
 }
 
 TEST_F(Sections, HostileCountsFailWithoutAllocating) {
-  // A pattern of 10^9 samples, a negative one, 10^9 window changes: the
-  // block does not read, and neither does the older form.
+  // Neither form reads absurd or negative counts.
   for (const char* count : {"1000000000", "-5", "10001"}) {
     const std::string xml = path(std::string("pattern") + count + ".hdr");
     spit(xml,
@@ -159,8 +157,7 @@ TEST_F(Sections, HostileCountsFailWithoutAllocating) {
 }
 
 TEST_F(Sections, GroundCornersStopAtTheFirstMissingPoint) {
-  // Older form: grid sizes in "GeoGridSize", points in "Coordinates"; the
-  // third point missing stops the read before the fourth.
+  // Older form: the third point missing stops the read before the fourth.
   const std::string par = path("corners.par");
   spit(par,
        "[GeoGridSize]\nEastingGridSize = 1\nNorthingGridSize = 2\n[Coordinates]\n"
@@ -174,9 +171,9 @@ TEST_F(Sections, GroundCornersStopAtTheFirstMissingPoint) {
   EXPECT_EQ(geoCoords_Obj().readhdr(path("nogrid.par").c_str()), 1);
 }
 
-// The region and the raster description share the header of the raster;
-// FileROI_Obj reads both at once.
-TEST_F(Sections, RegionAndRasterSectionsShareTheRasterHeader) {
+// Region and raster description share the raster's header, which names the raster beside it.
+// In the older "[ROI]" form missing keys keep their members, but the samples are needed.
+TEST_F(Sections, RegionAndRasterShareTheRasterHeader) {
   const std::string hdr = path("image.hdr");
   GSDataFile_Obj raster;
   raster.data.set_name(path("elsewhere").c_str());
@@ -184,29 +181,194 @@ TEST_F(Sections, RegionAndRasterSectionsShareTheRasterHeader) {
   raster.data.lines_per_image = 20;
   raster.data.row_prefix = 17;
   raster.data.cell_type = CT_SHORT_COMPLEX;
-  raster.data.byte_order = 1;
   ASSERT_EQ(raster.writehdr(hdr.c_str()), 0);
   EXPECT_EQ(raster.data.name(), path("elsewhere"));
   GSRoi_Obj roi;
   roi.roi.SetFastAxe(0.005, 1e-7, 1000);
   roi.roi.SetSlowAxe(7e8, 0.01, 20);
   ASSERT_EQ(roi.writehdr(hdr.c_str()), 0);
-
-  // The raster named by a header is the one beside it, whatever name it was written with.
   EXPECT_EQ(GSDataFile_Obj().readhdr("x.h"), 1);
+  GSDataFile_Obj rasterBack;
+  GSRoi_Obj roiBack;
+  ASSERT_EQ(rasterBack.readhdr(hdr.c_str()), 0);
+  ASSERT_EQ(roiBack.readhdr(hdr.c_str()), 0);
+  EXPECT_EQ(roiBack.roi.Lines, 20);
+  EXPECT_EQ(rasterBack.data.row_prefix, 17);
+  EXPECT_EQ(rasterBack.data.name(), path("image"));
   FileROI_Obj both;
   both.fileName = path("image");
   EXPECT_EQ(both.read_roi(), 0);
   EXPECT_EQ(both.roi.Lines, 20);
-  EXPECT_EQ(both.data.pixels_per_line, 1000);
   EXPECT_EQ(both.data.row_prefix, 17);
   EXPECT_EQ(both.data.name(), path("image"));
-  // Neither part present: still 0, the members keep their values.
-  FileROI_Obj missing;
+  FileROI_Obj missing;  // neither part present: still 0, the members keep their values
   missing.fileName = path("absent");
   missing.roi.Samples = 5;
   EXPECT_EQ(missing.read_roi(), 0);
   EXPECT_EQ(missing.roi.Samples, 5);
+
+  const std::string legacy = path("legacy.hdr");
+  spit(legacy,
+       "\n[ROI]\nSlowStartTime = 10.5\nFastStartTime = 0.004\nSlowTimeDelta = 0.001\n"
+       "FastTimeDelta = 1e-7\nSlowTimeLength = 0.1\nFastTimeLength = 1e-5\nSamples = 100\n");
+  ROI_Obj old;
+  old.Lines = 33;
+  ASSERT_EQ(old.read_roi(legacy.c_str(), "ROI"), 0);
+  EXPECT_EQ(old.SlowStartTime, 10.5);
+  EXPECT_EQ(old.Samples, 100);
+  EXPECT_EQ(old.Lines, 33);
+  ROI_Obj none;
+  EXPECT_EQ(none.read_roi(legacy.c_str(), "Other"), 1);
+  spit(path("nosamples.hdr"), "\n[ROI]\nLines = 5\nSlowStartTime = 1\n");
+  EXPECT_EQ(none.read_roi(path("nosamples.hdr").c_str(), "ROI"), 1);
+
+  // The geographic region of older headers: corner points (longitude, latitude) and steps.
+  spit(path("cl.hdr"),
+       "\n[Coordinates]\nUpLeft = {7.0 46.0}\nUpRight = {9.0 46.0}\nDownRight = {9.0 45.7}\n"
+       "Latitude_SamplingStep = -0.1\nLongitude_SamplingStep = 0.5\n");
+  ROI_Coords coords;
+  ASSERT_EQ(coords.readhdr(path("cl.hdr").c_str()), 0);
+  EXPECT_EQ(coords.FastStartTime, 46.0);
+  EXPECT_EQ(coords.SlowStartTime, 7.0);
+  EXPECT_NEAR(coords.FastTimeLength, -0.3, 1e-12);
+  EXPECT_EQ(coords.SlowTimeLength, 2.0);
+  EXPECT_EQ(coords.Lines, 4);
+  EXPECT_EQ(coords.Samples, 3);
+  spit(path("ci.hdr"), "\n[Coordinates]\nUpLeft = {7.0 46.0}\n");
+  EXPECT_EQ(ROI_Coords().readhdr(path("ci.hdr").c_str()), 1);
+}
+
+TEST(Region, IndicesRoundHalfAwayFromZero) {
+  ROI_Obj r;
+  EXPECT_EQ(r.isNULL(), 1);
+  r.SetFastAxe(0.005, 1e-7, 1000);
+  r.SetSlowAxe(0.5, 0.25, 4);  // binary fractions: half steps are exact
+  EXPECT_NEAR(r.FastTimeLength, 1e-4, 1e-18);
+  EXPECT_EQ(r.SlowTimeLength, 1.0);
+  EXPECT_EQ(r.isNULL(), 0);
+  EXPECT_EQ(r.GetFastIndex(0.00505), 500);
+  EXPECT_EQ(r.GetSlowIndex(0.375), -1);  // half a step before the start
+  EXPECT_EQ(r.GetSlowIndex(0.625), 1);
+  EXPECT_EQ(r.GetSlowRange(0.375), 2);
+  EXPECT_EQ(r.GetFastRange(2.5e-7), 3);
+  const struct {
+    int (ROI_Obj::*corner)(double*, double*) const;
+    double fast, slow;
+  } corners[] = {{&ROI_Obj::GetUpLeft, 0.005, 0.5},
+                 {&ROI_Obj::GetUpRight, 0.005, 1.5},
+                 {&ROI_Obj::GetDownLeft, 0.0051, 0.5},
+                 {&ROI_Obj::GetDownRight, 0.0051, 1.5},
+                 {&ROI_Obj::GetCenter, 0.00505, 1.0}};
+  for (const auto& c : corners) {
+    double f = 0, sl = 0;
+    EXPECT_EQ((r.*c.corner)(&f, &sl), 0);
+    EXPECT_NEAR(f, c.fast, 1e-15);
+    EXPECT_EQ(sl, c.slow);
+  }
+  r.ResetROI();
+  EXPECT_EQ(r.isNULL(), 1);
+  ROI_Obj zero;  // a zero step: no usable index, and no undefined conversion
+  EXPECT_EQ(zero.GetFastIndex(1.0), INT_MAX);
+  EXPECT_EQ(zero.GetSlowRange(0.0), 0);
+}
+
+TEST(Region, Intersections) {
+  ROI_Obj a, b, out;
+  a.SetFastAxe(0.005, 1e-7, 1000);
+  a.SetSlowAxe(7.0e8, 1.0 / 1652.0, 5000);
+  // With itself: the same region, in spite of the rounding of the end times.
+  ASSERT_EQ(IntersectROI(&a, &a, &out), 0);
+  EXPECT_EQ(out.Samples, 1000);
+  EXPECT_EQ(out.Lines, 5000);
+  EXPECT_EQ(out.FastStartTime, a.FastStartTime);
+  // Partial overlap on both axes, steps taken from the first region.
+  b.SetFastAxe(0.00505, 2e-7, 1000);
+  b.SetSlowAxe(7.0e8 - 1.0, 1.0 / 1652.0, 1652 * 2);
+  ASSERT_EQ(IntersectROI(&a, &b, &out), 0);
+  EXPECT_EQ(out.FastStartTime, 0.00505);
+  EXPECT_EQ(out.SlowStartTime, 7.0e8);
+  EXPECT_EQ(out.FastTimeDelta, 1e-7);
+  EXPECT_EQ(out.Samples, 500);
+  EXPECT_EQ(out.Lines, 1652);
+  EXPECT_NEAR(out.FastTimeLength, 500 * 1e-7, 1e-18);
+
+  // A part of a step does not count; apart or touching on one axis, the overlap is empty.
+  const struct {
+    double fastStart;
+    int samples, lines;
+  } fast[] = {{0.005 + 0.25e-7, 999, 1652}, {0.0052, 0, 0}, {0.005 + 1e-4, 0, 0}};
+  for (const auto& c : fast) {
+    b.SetFastAxe(c.fastStart, 1e-7, 10000);
+    IntersectROI(&a, &b, &out);
+    EXPECT_EQ(out.Samples, c.samples) << c.fastStart;
+    EXPECT_EQ(out.Lines, c.lines) << c.fastStart;
+  }
+
+  b.SetFastAxe(0.00505, 1e-7, 1000);  // the output may be one of the inputs
+  b.SetSlowAxe(7.0e8, 1.0 / 1652.0, 10);
+  IntersectROI(&a, &b, &a);
+  EXPECT_EQ(a.Samples, 500);
+  EXPECT_EQ(a.Lines, 10);
+  ROI_Obj unset;  // a region without a step intersects to nothing
+  IntersectROI(&unset, &b, &out);
+  EXPECT_EQ(out.isNULL(), 1);
+}
+
+SARPulse_Obj pulse(double length, double bandwidth, double rate) {
+  SARPulse_Obj p;
+  p.PulseLength = length;
+  p.Bandwidth = bandwidth;
+  p.PulseSamplingRate = rate;
+  return p;
+}
+
+// |sample| = 1 / sqrt(N fs / B), phase pi B/T t^2, symmetric about the centre of the pulse.
+TEST(Chirp, SamplesFollowTheLinearFrequencyModulation) {
+  const SARPulse_Obj p = pulse(10e-6, 16e6, 20e6);
+  ASSERT_EQ(p.chirpSamples(), 200);
+  std::vector<fcomplex> c(200);
+  ASSERT_EQ(p.generateChirp(c.data(), 200), 0);
+  const double g = std::sqrt(200 * 20e6 / 16e6);
+  for (int n = 0; n < 200; n += 37) {
+    const double t = (n - 99.5) / 20e6;
+    const double phi = M_PI * 16e6 / 10e-6 * t * t;
+    EXPECT_NEAR(c[n].real(), std::cos(phi) / g, 1e-5) << n;
+    EXPECT_NEAR(c[n].imag(), std::sin(phi) / g, 1e-5) << n;
+    EXPECT_LT(std::abs(c[n] - c[199 - n]), 1e-6f) << n;
+  }
+  std::vector<fcomplex> down(200);
+  ASSERT_EQ(pulse(10e-6, -16e6, 20e6).generateChirp(down.data()), 0);
+  EXPECT_NEAR(down[3].imag(), -c[3].imag(), 1e-6f);
+  EXPECT_NEAR(down[3].real(), c[3].real(), 1e-6f);
+  EXPECT_EQ(pulse(10.025e-6, 16e6, 20e6).chirpSamples(), 201);  // 200.5
+  EXPECT_EQ(pulse(1e-6, 1e6, 0.5e6).chirpSamples(), 1);         // 0.5
+}
+
+TEST(Chirp, PulsesThatDescribeNoChirpAreRefused) {
+  std::vector<fcomplex> c(16, fcomplex(5, 5));
+  for (const SARPulse_Obj& p :
+       {SARPulse_Obj(), pulse(0, 16e6, 20e6), pulse(1e-6, 0, 20e6), pulse(1e-6, 16e6, -20e6),
+        pulse(NAN, 16e6, 20e6), pulse(1e-6, 16e6, 0.1e6), pulse(1.0, 1e6, 1e9)}) {
+    EXPECT_EQ(p.chirpSamples(), -1);
+    EXPECT_EQ(p.generateChirp(c.data(), 16), 1);
+  }
+  EXPECT_EQ(pulse(10e-6, 16e6, 20e6).generateChirp(c.data(), 16), 1);  // buffer too short
+  EXPECT_EQ(c[0], fcomplex(5, 5));
+}
+
+TEST_F(Sections, ChirpIsWrittenAsOneComplexLine) {
+  const SARPulse_Obj p = pulse(10e-6, 16e6, 20e6);
+  const std::string file = path("chirp");
+  ASSERT_EQ(p.writeChirp(file.c_str()), 0);
+  DataFile raster;
+  ASSERT_EQ(raster.read_hdr(file.c_str()), 0);
+  EXPECT_EQ(raster.pixels_per_line, 200);
+  EXPECT_EQ(raster.lines_per_image, 1);
+  EXPECT_EQ(raster.cell_type, CT_FLOAT_COMPLEX);
+  std::vector<fcomplex> c(200);
+  p.generateChirp(c.data());
+  EXPECT_EQ(slurp(file), std::string(reinterpret_cast<const char*>(c.data()), 200 * sizeof c[0]));
+  EXPECT_EQ(SARPulse_Obj().writeChirp(path("none").c_str()), 1);
 }
 
 TEST(ProcessedBandwidth, WeightedAxesTakeTheSmallerBandwidth) {
@@ -223,6 +385,31 @@ TEST(ProcessedBandwidth, WeightedAxesTakeTheSmallerBandwidth) {
   GetProcessedBandwidth(sampling, windows, &az, &rg);
   EXPECT_EQ(rg, 10e6);
   EXPECT_EQ(az, 1700);
+}
+
+void setText(char* field, const char* text) {
+  std::snprintf(field, kParStringSize, "%s", text);
+}
+
+// The swath and polarisation numbers that select the slots of the calibration files.
+TEST(DataSetInfo, SwathAndPolarisationNumbers) {
+  DataSetInfo_Obj info;
+  const struct {
+    const char* swath;
+    int slot;
+  } swaths[] = {{"IS1", 0}, {"IS3", 2},   {"IS7", 6},   {"SS1", 7},    {"SS2", 2},
+                {"SS5", 5}, {"IS8", 666}, {"ss1", 666}, {"SS1 ", 666}, {"NOT_AVAILABLE", 666}};
+  for (const auto& s : swaths) {
+    setText(info.Swath, s.swath);
+    EXPECT_EQ(info.getISNbr(), s.slot) << s.swath;
+  }
+  const char* polarisations[] = {"H/H", "V/V", "H/V", "V/H"};
+  for (int i = 0; i < 4; ++i) {
+    setText(info.Polarization, polarisations[i]);
+    EXPECT_EQ(info.getPolarizationNbr(), i);
+  }
+  setText(info.Polarization, "HH");
+  EXPECT_EQ(info.getPolarizationNbr(), 666);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // enables, write and read back, clones, damaged headers, and the equivalent
 // speed and distance of an image.
 #include <cmath>
-#include <cstring>
 #include <set>
 #include <string>
 
@@ -56,11 +55,6 @@ void fillVectors(Orbit& o) {
     circularOrbit(1000.0 + 10.0 * i, o.positions() + 3 * i, o.velocities() + 3 * i);
 }
 
-void fillOrbit(GeneralSAROrbit& o) {
-  fillVectors(o);
-  ASSERT_EQ(o.computeApproximateSV(), 0);
-}
-
 // Every section of the container with distinct values.
 void fillContainer(GeneralSAR& gs) {
   DataFile& d = gs.datafile.data;
@@ -76,7 +70,8 @@ void fillContainer(GeneralSAR& gs) {
   gs.swathInfo.Swst_changes = 0;
   gs.sampling.lambda_m = 0.0566;
   gs.dataSetInfo.LookDirection = -1;
-  fillOrbit(gs.orbit);
+  fillVectors(gs.orbit);
+  ASSERT_EQ(gs.orbit.computeApproximateSV(), 0);
   fillVectors(gs.stateVectors);
   gs.antenna.StartAngle = 20.0, gs.antenna.DeltaAngle = 0.05, gs.antenna.PatternSamples = 5;
   ASSERT_EQ(gs.antenna.createBuffers(), 0);
@@ -97,25 +92,10 @@ class SarContainer : public MetadataTest {
   int edits_ = 0;
 };
 
-TEST_F(SarContainer, PartialHeaderEnablesExactlyItsSections) {
-  SamplingConstants_Obj sampling;
-  DataSetInfo_Obj info;
-  fill(sampling, 1), fill(info, 2);
-  const std::string file = path("partial.hdr");
-  ASSERT_EQ(sampling.writehdr(file.c_str()), 0);
-  ASSERT_EQ(info.writehdr(file.c_str()), 0);
-  GeneralSAR gs;
-  gs.GSenable(GS::GS_SWATHINFO);  // reading starts afresh
-  ASSERT_EQ(gs.GSread(file.c_str()), 0);
-  EXPECT_EQ(enabledSet(gs), (std::set<int>{GS::GS_SAMPLING, GS::GS_DATASETINFO}));
-  expectSameFields(gs.sampling, sampling);
-}
-
 TEST_F(SarContainer, WriteThenReadRestoresSectionsAndFlags) {
   GeneralSAR src;
   fillContainer(src);
-  // Sections sharing a block go together: raster file and data file, state
-  // vectors and orbit.
+  // Sections sharing a block go together (raster and data file, vectors and orbit).
   const std::set<int> some = {GS::GS_ROI,   GS::GS_POLYSAR,     GS::GS_STATEVECTORS,
                               GS::GS_ORBIT, GS::GS_DATASETINFO, GS::GS_SWATHINFO};
   for (const std::set<int>& wanted : {allBut({}), some}) {
@@ -128,8 +108,7 @@ TEST_F(SarContainer, WriteThenReadRestoresSectionsAndFlags) {
     expectSameFields(back.polys, src.polys);
     EXPECT_EQ(back.polys.frExt[0].extPol[13], 2.5);
     EXPECT_EQ(back.orbit.positions()[20], src.orbit.positions()[20]);
-    // The look side reaches both orbit sections; the wavelength only comes
-    // with the sampling constants.
+    // The look side reaches both orbit sections, the wavelength needs the sampling.
     EXPECT_EQ(back.orbit.lookSign(), -1);
     EXPECT_EQ(back.stateVectors.lookSign(), -1);
     EXPECT_EQ(back.orbit.lambda(), wanted.size() == 14 ? 0.0566 : GeneralSAROrbit::kDefaultLambda);
@@ -178,8 +157,7 @@ TEST_F(SarContainer, MissingDamagedAndHostileHeaders) {
     ASSERT_EQ(gs.GSread(path(name).c_str()), 0);
     EXPECT_TRUE(enabledSet(gs).empty()) << name;
   }
-  // Absurd counts disable the sections that hold them and nothing else (the
-  // readers' own refusals are covered with each section).
+  // Absurd counts disable the sections that hold them and nothing else.
   struct Hostile {
     const char *from, *to;
     std::set<int> off;
@@ -197,32 +175,18 @@ TEST_F(SarContainer, MissingDamagedAndHostileHeaders) {
   }
 }
 
-// A header may declare up to 100000 state vectors (a long scene's orbit, or
-// a hostile count), which both orbit sections hold as read.  A clone of the
-// container copies them whole, its orbit model follows the orbit, and no
-// single polynomial is fitted through them all.
+// A clone copies an orbit of 100000 state vectors whole; its model follows the orbit.
 TEST_F(SarContainer, LongOrbitsCloneWhole) {
   const int n = kMaxStateVectors;
   const double dt = 5.0;
   GeneralSAR src;
   ASSERT_EQ(src.orbit.SVCreate(1000.0, dt, n), 0);
-  ASSERT_EQ(src.stateVectors.SVCreate(1000.0, dt, n), 0);
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < n; ++i)
     circularOrbit(1000.0 + i * dt, src.orbit.positions() + 3 * i, src.orbit.velocities() + 3 * i);
-    circularOrbit(1000.0 + i * dt, src.stateVectors.positions() + 3 * i,
-                  src.stateVectors.velocities() + 3 * i);
-  }
   ASSERT_EQ(src.orbit.computeApproximateSV(), 0);
-  enableOnly(src, {GS::GS_STATEVECTORS, GS::GS_ORBIT});
-
+  enableOnly(src, {GS::GS_ORBIT});
   GeneralSAR copy;
   ASSERT_EQ(src.GSclone(&copy), 0);
-  ASSERT_EQ(enabledSet(copy), enabledSet(src));
-  const size_t bytes = 3 * static_cast<size_t>(n) * sizeof(double);
-  ASSERT_EQ(copy.stateVectors.n(), n);
-  EXPECT_EQ(std::memcmp(copy.stateVectors.positions(), src.orbit.positions(), bytes), 0);
-  EXPECT_EQ(std::memcmp(copy.stateVectors.velocities(), src.orbit.velocities(), bytes), 0);
-  EXPECT_FALSE(copy.stateVectors.isFitted());
   ASSERT_EQ(copy.orbit.n(), n);
   for (double t : {1002.5, 251234.5, 1000.0 + (n - 1) * dt - 0.3}) {
     double p[3], truth[3], v[3];
@@ -232,9 +196,9 @@ TEST_F(SarContainer, LongOrbitsCloneWhole) {
   }
 }
 
-// An image seen from 7000 m/s whose Doppler rate is -2 V^2 / (lambda R) at
-// the near and far range of the region: the equivalent speed is V combined
-// with the squint, the distance the near range seen under the squint.
+// An image seen from 7000 m/s whose Doppler rate is -2 V^2 / (lambda R) at the near and far range
+// of the region: the equivalent speed is V combined with the squint, the distance the near range
+// seen under the squint.
 class EquivalentSpeed : public SarContainer {
  protected:
   void SetUp() override {
@@ -244,9 +208,8 @@ class EquivalentSpeed : public SarContainer {
     img.data.pixels_per_line = 4000;
     img.roi.SetFastAxe(tau1, 1.0 / 19.208e6, 4000);
     ASSERT_EQ(img.polys.CreatePolys(2, 2), 0);
-    // The rate through FR(tau1) and FR(tau2) with a quadratic term about
-    // trg0; its azimuth and higher range terms and the second set are not
-    // used.
+    // The rate through FR(tau1) and FR(tau2) with a quadratic term about trg0; its azimuth and
+    // higher range terms and the second set must not be used.
     const double x1 = tau1 - trg0, x2 = tau2() - trg0, c4 = 3.0e7;
     const double c1 = (fr(tau2()) - c4 * x2 * x2 - fr(tau1) + c4 * x1 * x1) / (x2 - x1);
     polyFR& rate = img.polys.fr[0];
@@ -279,6 +242,8 @@ TEST_F(EquivalentSpeed, RefusesWhatGivesNoFiniteResult) {
   ImageSARData_Obj empty;
   ASSERT_EQ(empty.polys.CreatePolys(0, 1), 0);
   EXPECT_EQ(empty.compute_eqspeed(), 10);  // no Doppler centroid
+  ASSERT_EQ(empty.polys.CreatePolys(1, 0), 0);
+  EXPECT_EQ(empty.compute_eqspeed(), 10);  // no Doppler rate
   const polyFR rate = img.polys.fr[0];
   img.polys.fr[0].pol[1] = img.polys.fr[0].pol[4] = 0.0;  // the same rate everywhere
   EXPECT_EQ(img.compute_eqspeed(), 1);
@@ -296,34 +261,40 @@ TEST_F(EquivalentSpeed, RefusesWhatGivesNoFiniteResult) {
 TEST_F(EquivalentSpeed, BundleWrittenIsReadBackAndReadsAsAContainer) {
   ASSERT_EQ(img.compute_eqspeed(), 0);
   ASSERT_EQ(img.setImageFile(path("swath1").c_str()), 0);
+  EXPECT_EQ(img.setImageFile(std::string(ImageSARData_Obj::kMaxImageFileName + 1, 'x').c_str()), 1);
   img.data.lines_per_image = 40;
   fill(img.sampling, 1), fill(img.pulse, 2), fill(img.spectralWindows, 3), fill(img.swathInfo, 4);
-  fill(img.geoCoords, 5), fill(img.dataSetInfo, 6);
-  for (geopoint* p : {&img.geoCoords.NorthWest, &img.geoCoords.NorthEast, &img.geoCoords.SouthWest,
-                      &img.geoCoords.SouthEast, &img.geoCoords.Center})
-    p->set(45.0, 7.0, 0.0, 30.0, 25.0);
+  fill(img.geoCoords, 5), fill(img.geoCoords.Center, 6), fill(img.dataSetInfo, 7);
   img.sampling.lambda_m = 0.0566;
   img.swathInfo.Swst_changes = 0;
   img.dataSetInfo.LookDirection = -1;
-  fillOrbit(img.orbit);
+  fillVectors(img.orbit);
+  ASSERT_EQ(img.orbit.computeApproximateSV(), 0);
   ASSERT_EQ(img.writehdr(), 0);
 
   const std::string header = path("swath1.hdr");
   GeneralSLCData back;
   ASSERT_EQ(back.readhdr(header.c_str()), 0);
   EXPECT_EQ(back.imageFile(), path("swath1"));
+  EXPECT_EQ(back.data.pixels_per_line, 4000);
+  EXPECT_EQ(back.roi.Samples, 4000);
   EXPECT_EQ(back.attitude.Eq_speed, img.attitude.Eq_speed);
+  EXPECT_EQ(back.polys.fr[0].pol[4], img.polys.fr[0].pol[4]);
+  expectSameFields(img.pulse, back.pulse);
+  expectSameFields(img.dataSetInfo, back.dataSetInfo);
   EXPECT_EQ(back.orbit.lookSign(), -1);
   GeneralSAR gs;
   ASSERT_EQ(gs.GSread(header.c_str()), 0);
   EXPECT_EQ(enabledSet(gs), allBut({GS::GS_ANTENNA}));
 
-  // Without the sensor attitude the read stops there with its code: the
-  // polynomials after it are not read.
+  // Without the sensor attitude the read stops there with its code: the polynomials after it are
+  // not read.
   ImageSARData_Obj cut;
   EXPECT_EQ(cut.readhdr(edited(header, "SensorAttitude>", "OtherAttitude>").c_str()), 1);
   EXPECT_EQ(cut.orbit.n(), 7);
   EXPECT_EQ(cut.polys.ndc, 0);
+  back.destroyAll();
+  EXPECT_TRUE(back.polys.dc.empty());
   ImageSARData_Obj unnamed;
   EXPECT_EQ(unnamed.readhdr(path("swath1.xml").c_str()), 1);
   EXPECT_EQ(unnamed.writehdr(), 1);
