@@ -34,19 +34,6 @@ constexpr int kLevel = 1;
 thread_local std::vector<float> tScratch;
 thread_local std::vector<uint8_t> tPacked;
 
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  for (size_t done = 0; done < size;) {
-    const ssize_t n = ::write(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 int DivUp(int a, int b) {
   return (a + b - 1) / b;
 }
@@ -256,6 +243,7 @@ bool CogWriter::finish(std::string* message) {
     ok = false;
     errno = ENOMEM;
   }
+  uint64_t written = 0;  // bytes of the target written so far
   if (ok) out = layout.front;
   // Smallest overview first; each tile between its size and its last four
   // bytes.
@@ -272,12 +260,13 @@ bool CogWriter::finish(std::string* message) {
       std::memcpy(last, &out[out.size() - 4], 4);
       out.insert(out.end(), last, last + 4);
       if (out.size() >= kWriteBytes) {
-        ok = WriteAll(fd, out.data(), out.size());
+        ok = WriteAllAt(fd, out.data(), out.size(), written);
+        written += out.size();
         out.clear();
       }
     }
   }
-  if (ok) ok = WriteAll(fd, out.data(), out.size());
+  if (ok) ok = WriteAllAt(fd, out.data(), out.size(), written);
   const int error = errno;
   if (fd >= 0 && close(fd) != 0 && ok) ok = false;
   if (!ok && errno != error && error != 0) errno = error;

@@ -8,6 +8,20 @@
 
 #include "runtime/run_outputs.h"
 
+bool WriteAllAt(int fd, const void* data, size_t size, uint64_t at) {
+  const char* from = static_cast<const char*>(data);
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = pwrite(fd, from + done, size - done, static_cast<off_t>(at + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 TileSpool::~TileSpool() {
   remove();
 }
@@ -35,17 +49,7 @@ bool TileSpool::append(const void* data, size_t size, uint64_t* at) {
     *at = end_;
     end_ += size;
   }
-  const char* from = static_cast<const char*>(data);
-  for (size_t done = 0; done < size;) {
-    const ssize_t n = pwrite(fd_, from + done, size - done, static_cast<off_t>(*at + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  return WriteAllAt(fd_, data, size, *at);
 }
 
 bool TileSpool::read(uint64_t at, size_t size, void* to) const {

@@ -8,6 +8,10 @@
 #include <mutex>
 #include <string>
 
+// Writes all `size` bytes at offset `at` of the open file `fd`, going on
+// after short writes.  False with errno set (ENOSPC when nothing more goes).
+bool WriteAllAt(int fd, const void* data, size_t size, uint64_t at);
+
 class TileSpool {
  public:
   TileSpool() = default;
