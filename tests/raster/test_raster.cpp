@@ -780,4 +780,23 @@ TEST_F(BufferFileTest, HostileSizesAreRefused) {
   EXPECT_EQ(BufferFile().readhdr(path("missing.hdr").c_str()), 1);
 }
 
+// A window written through the buffer reads back as written; a header that
+// cannot be written is a write failure.
+TEST_F(BufferFileTest, WrittenWindowsReadBackAndFailedHeaderWritesAreReported) {
+  BufferFile bf;
+  MakeShortComplex(&bf);
+  ASSERT_EQ(bf.open(BufferFile::kOpUpdate), 0);
+  std::vector<fcomplex> in(10), out(10);
+  for (size_t k = 0; k < in.size(); ++k) in[k] = fcomplex(3.0f * k, -2.0f * k);
+  ASSERT_EQ(bf.writebuffer(in.data(), 2, 2, 3, 5), 0);
+  ASSERT_EQ(bf.readbuffer(out.data(), 2, 2, 3, 5), 0);
+  EXPECT_EQ(out, in);
+  ASSERT_EQ(bf.close(), 0);
+
+  BufferFile full;
+  full.setFilename("/dev/full");
+  ASSERT_EQ(full.open(BufferFile::kOpWrite), 0);
+  EXPECT_NE(full.writeOffset("header", 6), 0);
+}
+
 }  // namespace
