@@ -1,11 +1,16 @@
 // Map options that cannot make a map are refused with a reason, and the
 // UTM zone of a point is the one whose 6-degree band holds it.
+#include <gdal_priv.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "geocode/map_grid.h"
+#include "geocode/tiff_layout.h"
 #include "runtime/ckerr.h"
 
 namespace {
@@ -59,6 +64,32 @@ TEST(GeocodeOptions, RefusedWithAReason) {
       EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     }
   }
+}
+
+// A file past 4 GiB of a map 65536 pixels wide, as GDAL reads its structure
+// (the tiles' data are left out: a sparse file).
+TEST(CogLayout, BigTiffOfAWideMapOpensInGdal) {
+  const std::vector<CogImage> images{{65536, 600, std::vector<uint32_t>(256, 20u << 20)},
+                                     {32768, 300, std::vector<uint32_t>(64, 1000)}};
+  const CogLayout layout = LayOutCog(images, 512, {}, {});
+  ASSERT_TRUE(layout.bigTiff);
+  char name[] = "/tmp/vlr_layout_XXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  const bool written = write(fd, layout.front.data(), layout.front.size()) ==
+                           static_cast<ssize_t>(layout.front.size()) &&
+                       ftruncate(fd, static_cast<off_t>(layout.size)) == 0;
+  close(fd);
+  GDALAllRegister();
+  GDALDataset* ds = written ? GDALDataset::Open(name, GDAL_OF_RASTER) : nullptr;
+  unlink(name);
+  ASSERT_NE(ds, nullptr);
+  EXPECT_EQ(ds->GetRasterXSize(), 65536);
+  EXPECT_EQ(ds->GetRasterYSize(), 600);
+  EXPECT_EQ(ds->GetRasterBand(1)->GetOverviewCount(), 1);
+  const char* cog = ds->GetMetadataItem("LAYOUT", "IMAGE_STRUCTURE");
+  EXPECT_STREQ(cog != nullptr ? cog : "", "COG");
+  GDALClose(ds);
 }
 
 }  // namespace
