@@ -194,11 +194,7 @@ struct LineResampler {
     const int i0 = static_cast<int>(x + 0.5);
     int phase = static_cast<int>((x - i0) * (1.0 / kKernelStep) + 0.5 + phases / 2);
     phase = std::min(std::max(phase, 0), phases - 1);
-    const float sum = Dot(kernels + static_cast<size_t>(phase) * kKernelStride,
-                          line + std::min(i0, width - 1) - kKernelHalf);
-    // Kernel side lobes may undershoot next to dark samples; an amplitude
-    // is never negative.
-    return std::max(sum, 0.0f);
+    return apply(std::min(i0, width - 1), phase);
   }
   // out[i] = at(x0 + dx i) for i = 0 .. n - 1, without the bounds and
   // clamps where the positions stay between the first and the last
@@ -215,10 +211,14 @@ struct LineResampler {
       // sample, so the phase lies in 0 .. phases - 1.
       const int i0 = static_cast<int>(x + 0.5);
       const int phase = static_cast<int>((x - i0) * (1.0 / kKernelStep) + 0.5 + phases / 2);
-      const float sum =
-          Dot(kernels + static_cast<size_t>(phase) * kKernelStride, line + i0 - kKernelHalf);
-      out[i] = std::max(sum, 0.0f);
+      out[i] = apply(i0, phase);
     }
+  }
+  // The kernel of `phase` around composite sample i0.  Kernel side lobes may
+  // undershoot next to dark samples; an amplitude is never negative.
+  float apply(int i0, int phase) const {
+    return std::max(
+        Dot(kernels + static_cast<size_t>(phase) * kKernelStride, line + i0 - kKernelHalf), 0.0f);
   }
 };
 

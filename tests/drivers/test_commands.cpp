@@ -78,7 +78,8 @@ std::vector<std::string> ImportArguments(const SynthRun& run, const std::string&
   return a;
 }
 
-struct ImportRun {
+// A command's arguments and what its run left.
+struct CommandRun {
   std::vector<std::string> args;
   Outcome outcome;
 };
@@ -93,10 +94,10 @@ class Import : public vlr_test::HostRunTest {
     return vlr_test::RunAsHost(inst(), kImport, args);
   }
   // Descending: the auxiliary files chosen from the list.
-  static const ImportRun& descendingRun() {
-    static const ImportRun r = [] {
-      ImportRun i{ImportArguments(descending(), orbitOf(descending()), folder("descending") + "R"),
-                  {}};
+  static const CommandRun& descendingRun() {
+    static const CommandRun r = [] {
+      CommandRun i{ImportArguments(descending(), orbitOf(descending()), folder("descending") + "R"),
+                   {}};
       useAuxiliaryListOf(descending());
       i.outcome = runTool(i.args);
       return i;
@@ -104,10 +105,10 @@ class Import : public vlr_test::HostRunTest {
     return r;
   }
   // Ascending: the calibration and instrument files named by the host.
-  static const ImportRun& ascendingRun() {
-    static const ImportRun r = [] {
-      ImportRun i{ImportArguments(ascending(), orbitOf(ascending()), folder("ascending") + "R"),
-                  {}};
+  static const CommandRun& ascendingRun() {
+    static const CommandRun r = [] {
+      CommandRun i{ImportArguments(ascending(), orbitOf(ascending()), folder("ascending") + "R"),
+                   {}};
       i.args[kImportXca] = ascending().dir + Truth(ascending(), "Scene", "XcaFile");
       i.args[kImportIns] = ascending().dir + Truth(ascending(), "Scene", "InsFile");
       i.outcome = runTool(i.args);
@@ -470,11 +471,6 @@ GdalView GdalInfo(const std::string& tif) {
   return v;
 }
 
-struct MultilookRun {
-  std::vector<std::string> args;
-  Outcome outcome;
-};
-
 class MultilookCommand : public vlr_test::HostRunTest {
  protected:
   void TearDown() override { parameters({}); }
@@ -491,10 +487,10 @@ class MultilookCommand : public vlr_test::HostRunTest {
     return vlr_test::RunAsHost(inst(), kMultilook, args);
   }
   // A run over a new folder with the parameter file edited and arguments set.
-  static MultilookRun runWith(const SynthRun& run, const std::string& name,
-                              const std::map<std::string, std::string>& edits,
-                              const std::map<size_t, std::string>& set) {
-    MultilookRun m{arguments(run, folder(name) + "R"), {}};
+  static CommandRun runWith(const SynthRun& run, const std::string& name,
+                            const std::map<std::string, std::string>& edits,
+                            const std::map<size_t, std::string>& set) {
+    CommandRun m{arguments(run, folder(name) + "R"), {}};
     for (const auto& [at, value] : set) m.args[at] = value;
     parameters(edits);
     useAuxiliaryListOf(run);
@@ -503,21 +499,21 @@ class MultilookCommand : public vlr_test::HostRunTest {
     return m;
   }
   // Ground range asked for by the command, slant range by the parameter file.
-  static const MultilookRun& groundRun() {
-    static const MultilookRun r = runWith(vor(), "ground", {{"Sl2Gr", "0"}},
-                                          {{kGroundRange, kOK}, {kTiff, kOK}, {kSaturation, "2"}});
+  static const CommandRun& groundRun() {
+    static const CommandRun r = runWith(vor(), "ground", {{"Sl2Gr", "0"}},
+                                        {{kGroundRange, kOK}, {kTiff, kOK}, {kSaturation, "2"}});
     return r;
   }
   // The other way round; "ok" is not "OK" for either switch.
-  static const MultilookRun& slantRun() {
-    static const MultilookRun r = runWith(
+  static const CommandRun& slantRun() {
+    static const CommandRun r = runWith(
         vor(), "slant", {{"Sl2Gr", "1"}, {"GrResolution", std::to_string(kSlantResolution)}},
         {{kGroundRange, "ok"}, {kTiff, "ok"}});
     return r;
   }
   // The preliminary orbit, ground range and TIFF, installed parameters.
-  static const MultilookRun& porRun() {
-    static const MultilookRun r = runWith(por(), "por", {}, {{kGroundRange, kOK}, {kTiff, kOK}});
+  static const CommandRun& porRun() {
+    static const CommandRun r = runWith(por(), "por", {}, {{kGroundRange, kOK}, {kTiff, kOK}});
     return r;
   }
 };
@@ -703,8 +699,8 @@ TEST_F(MultilookCommand, GroundRangeKeepsTheFarEdgeOfEveryLine) {
   constexpr double kFineStep = 10.0;  // m
   constexpr long kMargin = 40;        // lines at either end that the burst taper darkens
   const SynthRun& run = scene("--size small --bursts 90 --pass descending");
-  const MultilookRun m = runWith(run, "long", {{"GrSamplingStep", "10"}, {"GrResolution", "30"}},
-                                 {{kGroundRange, kOK}});
+  const CommandRun m = runWith(run, "long", {{"GrSamplingStep", "10"}, {"GrResolution", "30"}},
+                               {{kGroundRange, kOK}});
   ExpectSuccess(m.outcome, m.args);
   const std::string output = m.args[kRoot] + "_gr";
   const Fields f = ReadSml(output + ".sml");
@@ -746,7 +742,7 @@ TEST_F(MultilookCommand, BlankRecordsAtEitherEndMultilook) {
     const SynthRun& run = scene(std::string("--size tiny --pass descending --blank-start 60 "
                                             "--blank-end 60") +
                                 (zero ? " --blank-zero-time" : ""));
-    const MultilookRun m =
+    const CommandRun m =
         runWith(run, zero ? "blank_zero" : "blank_nominal", {}, {{kGroundRange, kOK}});
     ExpectSuccess(m.outcome, m.args);
     const Fields f = ExpectOutput(run, m.args[kRoot], true);
@@ -760,7 +756,7 @@ TEST_F(MultilookCommand, BlankRecordsAtEitherEndMultilook) {
 // map options that cannot make a map end the run before the multilook, with
 // the reason in the error file.
 TEST_F(MultilookCommand, ParameterFileSwitches) {
-  const MultilookRun antenna = runWith(
+  const CommandRun antenna = runWith(
       vor(), "antenna",
       {{"Sl2Gr", "1"}, {"RgAnt_flag", "1"}, {"GrResolution", std::to_string(kSlantResolution)}},
       {});
@@ -771,8 +767,8 @@ TEST_F(MultilookCommand, ParameterFileSwitches) {
       << "the antenna correction changed the image";
 
   EXPECT_FALSE(Exists(groundRun().args[kRoot] + "_geo.tif"));
-  const MultilookRun geocoded = runWith(vor(), "geocoded", {{"Geocode", "1"}},
-                                        {{kGroundRange, kOK}, {kTiff, kOK}, {kSaturation, "2"}});
+  const CommandRun geocoded = runWith(vor(), "geocoded", {{"Geocode", "1"}},
+                                      {{kGroundRange, kOK}, {kTiff, kOK}, {kSaturation, "2"}});
   ExpectSuccess(geocoded.outcome, geocoded.args);
   EXPECT_TRUE(Exists(geocoded.args[kRoot] + "_geo.tif"));
   EXPECT_TRUE(Exists(geocoded.args[kRoot] + "_geo.tif.sml"));
