@@ -42,10 +42,10 @@ int GeneralSAROrbit::earth2satLinear(const double G[3], double* t, double* tau, 
   VLR_SCOPE("GeneralSAROrbit::earth2satLinear", kModule);
   *t = *tau = -1.0;
   if (!fitted_) return 1;
-  // Mean track first, then the chord of the window found.
-  double v[3];
+  // Mean track first, then the chord of the window found.  Only the time of the first estimate
+  // is used, so it needs no velocity for the delay.
+  double v[3] = {0.0, 0.0, 0.0};
   const double* p = positions_.data();
-  for (int a = 0; a < 3; ++a) v[a] = (p[3 * (n_ - 1) + a] - p[a]) / ((n_ - 1) * dt_);
   double tl = 0.0, taul = 0.0, R[9], speed = 0.0;
   VLR_CALL(linearEstimate(G, 0, v, rotation_, trackSpeed_, fdc, &tl, &taul));
   if (!std::isfinite(tl)) VLR_FAIL("Point not seen within the orbit", 12);

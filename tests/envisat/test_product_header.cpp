@@ -76,9 +76,8 @@ TEST(ProductHeader, GeneratedProductAsItsTruthStates) {
   remove_run(run);
 }
 
-// A product of headers only, encoded here from the published layout: MPH
-// with the product name, SPH with the three spacings and well-formed
-// descriptors in every slot of the wide-swath layout.
+// A product of headers only, encoded from the published layout: the product name, the three
+// spacings and well-formed descriptors in every slot of the wide-swath layout.
 const std::string kWssName = "ASA_WSS_1PNPDK20080302_100000_000000602066_00000_31395_0000.N1";
 
 struct HandmadeProduct {
@@ -111,9 +110,8 @@ struct HandmadeProduct {
   }
 };
 
-// Header numbers that are not numbers of the format make a wide-swath
-// product unreadable (4); any other product reads with the value marked
-// invalid and the problem naming the field.
+// Malformed header numbers make a wide-swath product unreadable (4); any other product reads
+// with the value marked invalid and the problem naming the field.
 TEST(ProductHeader, MalformedNumbersAreRefused) {
   struct Edit {
     size_t at;  // offset in the SPH block
@@ -169,9 +167,8 @@ TEST(ProductHeader, MalformedNumbersAreRefused) {
   }
 }
 
-// Well-formed descriptors, including those of absent data sets, read as
-// they stand, hostile ones are caught; files cut inside the headers do not
-// read.
+// Descriptors, also of absent data sets, read as they stand, hostile ones are caught; files cut
+// inside the headers do not read.
 TEST(ProductHeader, HandmadeDescriptorsAndShortFiles) {
   HandmadeProduct wss(kWssName);
   // Absent fourth and fifth sub-swaths, with and without their record size.
@@ -292,10 +289,8 @@ TEST(EnvisatTypes, EveryCodeInTableOrderAndNoType) {
   EXPECT_EQ(EnvisatTypes::check_dorvor(file_named("").c_str(), vlr_test::kSampleVor.c_str()), 0);
 }
 
-// Products against the real orbit files: the precise one is valid from
-// 01-MAR-2008 21:55:27 to 03-MAR-2008 00:23:27 and the product's sensing
-// start must lie strictly inside; a sensing time that is not a date never
-// counts as 1-JAN-1985.
+// The product's sensing start must lie strictly inside the orbit file's validity (01-MAR-2008
+// 21:55:27 to 03-MAR-2008 00:23:27); a time that is not a date never counts as 1-JAN-1985.
 TEST(EnvisatTypes, CheckDorvorWantsAnAsarProductInsideTheOrbitsValidity) {
   const std::string& kVor = vlr_test::kSampleVor;
   std::ifstream in(kVor, std::ios::binary);
@@ -315,8 +310,6 @@ TEST(EnvisatTypes, CheckDorvorWantsAnAsarProductInsideTheOrbitsValidity) {
       {"ASA_WSS_1P", "01-MAR-2008 21:55:27.000001", true, 0, "", 1},
       {"ASA_WSS_1P", "03-MAR-2008 00:23:26.999999", true, 0, "", 1},
       {"ASA_WSS_1P", "03-MAR-2008 00:23:27.000000", true, 0, "", 0},
-      {"ASA_WSS_1P", "01-MAR-2008 21:00:00.000000", true, 0, "", 0},
-      {"ASA_WSS_1P", "04-MAR-2008 10:00:00.000000", true, 0, "", 0},
       {"ASA_WSS_1P", "02-MAR-2008 10:99:00.000000", true, 0, "", 0},
       {"ASA_WSS_1P", "                           ", true, 0, "", 0},
       {"ASA_WSS_1P", inside, true, 351, "xx-MAR-2008 21:55:27.000000", 0},

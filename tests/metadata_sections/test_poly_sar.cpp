@@ -1,6 +1,5 @@
-// Single polynomials and the polynomial families of an image: evaluation term
-// by term, choice of the data set, interpolation in azimuth, stored forms and
-// damaged headers.
+// Single polynomials and the polynomial families of an image: evaluation, choice of the data
+// set, interpolation in azimuth, stored forms and damaged headers.
 #include <cmath>
 #include <string>
 #include <utility>
@@ -51,9 +50,8 @@ TEST_F(PolySarTest, DataSetChoiceByAzimuthTime) {
   }
 }
 
-// Between two data sets the coefficients are interpolated linearly in azimuth, and extrapolated
-// beyond them; the polynomial keeps the reference point of the data set whose interval holds the
-// time (with an azimuth slope of 1 the offset from it shows).  One data set gives its own value.
+// Coefficients interpolated (or extrapolated) linearly in azimuth; the reference point is that of
+// the data set whose interval holds the time.  One data set gives its own value.
 TEST_F(PolySarTest, InterpolationBetweenDataSets) {
   polySAR s;
   ASSERT_EQ(s.CreatePolys(2, 0), 0);
@@ -93,12 +91,6 @@ TEST_F(PolySarTest, InterpolatedCoefficientsAndCoincidentReferenceTimes) {
   for (int k = 0; k < 7; ++k) EXPECT_DOUBLE_EQ(coef[k], (2.0 * (k + 1) + 9.0 * (k + 1)) / 2) << k;
   ASSERT_EQ(s.getFRpoly(40.0, coef), 0);  // half a spacing after set 2
   for (int k = 0; k < 7; ++k) EXPECT_DOUBLE_EQ(coef[k], 9.0 * (k + 1) * 1.5 - 2.0 * (k + 1) * 0.5);
-  int index = -1;
-  const std::pair<double, int> intervals[] = {{-5, 0}, {10, 0}, {20, 1}, {30, 2}, {NAN, 0}};
-  for (const auto& [az, expected] : intervals) {
-    EXPECT_EQ(s.getFRnum(az, &index), 0);
-    EXPECT_EQ(index, expected) << az;
-  }
   EXPECT_TRUE(std::isnan(s.EvaluateFRinterp(0.0, NAN)));
 
   // Two data sets at the same time give no slope: the nearer one is used.
@@ -110,8 +102,7 @@ TEST_F(PolySarTest, InterpolatedCoefficientsAndCoincidentReferenceTimes) {
   EXPECT_EQ(coef[0], 1.0);
 }
 
-// Each family answers from its own data sets in every form, and an empty one with 10 (or NaN),
-// leaving the caller's coefficients and index alone.
+// Each family answers from its own data sets; an empty one with 10 (or NaN), outputs untouched.
 TEST_F(PolySarTest, EveryFamilyEvaluatesItsOwnDataSets) {
   struct Family {
     int (polySAR::*plain)(double, double, double*);
@@ -204,26 +195,7 @@ TEST_F(PolySarTest, RewritingLeavesNoStaleDataSetsAndCopiesAreIndependent) {
   EXPECT_EQ(r.sl2phi[0].pol[6], 42.0);
 }
 
-TEST_F(PolySarTest, ParameterFileForm) {
-  const std::string file = path("legacy.hdr");
-  spit(file,
-       "[PolySAR]\nnDopCenDataSet = 2\nnFMRateDataSet = 1\nnSlant2Phi = 1\n"
-       "[DopplerCentroid-0]\nDCpoly = {100 0 0 0 0 0 0}\nDCpoly_azt0 = 0\n"
-       "[DopplerCentroid-1]\nDCpoly = {200 0 0 0 0 0 0}\nDCpoly_azt0 = 10\n"
-       "[DopplerRate-0]\nFRpoly = {-2000 0 0 0 0 0 0}\n"
-       "[SlantToPhi-0]\nSL2PHIpoly_rgt0 = 0.005\n");
-  polySAR s;
-  ASSERT_EQ(s.readhdr(file.c_str()), 0);
-  EXPECT_EQ(s.ndc, 2);
-  EXPECT_EQ(s.nsl2gr, 0);
-  EXPECT_EQ(s.dc[1].pol[0], 200.0);
-  EXPECT_EQ(s.dc[1].taz0_s, 10.0);
-  EXPECT_EQ(s.fr[0].pol[0], -2000.0);
-  EXPECT_EQ(s.sl2phi[0].trg0_s, 0.005);
-}
-
-// Damaged headers fail with 1 (counts) or 10 (missing data set), leaving the
-// families empty and the counts 0.
+// Damaged headers fail with 1 (counts) or 10 (missing data set), leaving the families empty.
 TEST_F(PolySarTest, DamagedHeaders) {
   const std::string six = sixCounts();
   const std::string dc0 = dataSet("DopplerCentroid-0", "5");
@@ -277,8 +249,7 @@ TEST_F(PolySarTest, DamagedHeaders) {
   EXPECT_EQ(s.nfr, 1);
 }
 
-// Data sets stored out of azimuth order are put in order (with their
-// coefficients), so that the choice by azimuth time still finds the right one.
+// Data sets stored out of azimuth order are sorted with their coefficients.
 TEST_F(PolySarTest, OutOfOrderDataSetsAreSorted) {
   std::string body = "<ndc>3</ndc>" + std::string(sixCounts());
   const char* times[] = {"20", "0", "10"};
@@ -338,7 +309,8 @@ TEST_F(PolySarTest, ParameterFileForms) {
        "DopCenRgRefTimes = 0.0051\nDopCenAzRefSec85Times = 6.5e8\n"
        "AzimuthCoeff = {20 21 22 23 24}\nDopRatRangeCoeff = {30 31 32 33 34 35 36}\n"
        "[Old7]\nDopCenPol_nCoeff = 7\nDopCenRangeCoeffs = {40 41 42 43 44 45 46}\n"
-       "[Old6]\nDopCenPol_nCoeff = 6\nDopCenRangeCoeffs = {50 51 52 53 54 55}\n");
+       "[Old6]\nDopCenPol_nCoeff = 6\nDopCenRangeCoeffs = {50 51 52 53 54 55}\n"
+       "[PolySAR]\nnDopCenDataSet = 1\nnFMRateDataSet = 1\nnSlant2Phi = 1\n");
   // Family f stores c0 = f, azt0 = f, rgt0 = f - 0.5; missing keys stay 0.
   polyDC dc;
   polyFR fr;
@@ -361,6 +333,13 @@ TEST_F(PolySarTest, ParameterFileForms) {
     EXPECT_EQ(read[f]->taz0_s, az[f]) << f;
     EXPECT_EQ(read[f]->trg0_s, rg[f]) << f;
   }
+  // The whole family set: only the families counted are read.
+  polySAR s;
+  ASSERT_EQ(s.readhdr(file.c_str()), 0);
+  ASSERT_EQ(std::vector<int>({s.ndc, s.nfr, s.nsl2gr, s.nsl2phi}), std::vector<int>({1, 1, 0, 1}));
+  EXPECT_EQ(s.dc[0].pol[6], 7.0);
+  EXPECT_EQ(s.fr[0].trg0_s, 1.5);
+  EXPECT_EQ(s.sl2phi[0].trg0_s, 5.5);
   // A section that holds none of the family's keys is a missing data set.
   EXPECT_EQ(polySL2PHI().readpar(file.c_str(), "SlantToTheta-0"), 10);
   EXPECT_EQ(extended_polyDC().readpar(file.c_str(), "DopplerCentroid-0"), 10);

@@ -1,5 +1,4 @@
-// Orbit test material: the real DORIS files, DORIS files built from their
-// header with chosen records, and a closed-form circular orbit.
+// Orbit test material: the real DORIS files, files built from their header, a circular orbit.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -93,8 +92,7 @@ inline std::string DateText(double t) {
   return text;
 }
 
-// A circular orbit of radius r and inclination incl, seen from the rotating
-// Earth: ascending node at longitude lon0 at time tNode.
+// A circular orbit seen from the rotating Earth, ascending node at longitude lon0 at tNode.
 struct CircularOrbit {
   double r = 7159000.0;
   double incl = 98.55 * M_PI / 180.0;
@@ -132,8 +130,7 @@ void Sample(const CircularOrbit& orbit, double t0, double dt, int n, Section* s)
     orbit.at(t0 + i * dt, s->positions() + 3 * i, s->velocities() + 3 * i);
 }
 
-// Raises the largest position and velocity errors (m, m/s) seen so far to
-// those of p and v against the orbit at t.
+// Raises the largest position and velocity errors so far to those of p and v at t.
 inline void Track(const CircularOrbit& orbit, double t, const double* p, const double* v,
                   double* worstP, double* worstV) {
   double rp[3], rv[3];
@@ -147,8 +144,7 @@ inline void Track(const CircularOrbit& orbit, double t, const double* p, const d
 // A scratch directory per test, with DORIS files written into it.
 class ScratchTest : public MetadataTest {
  protected:
-  // Writes header and records; the record count written is `count`, or the
-  // number of records when count < 0, and the data set size agrees with it.
+  // Writes header and records, with `count` (or the true number) as the record count.
   std::string WriteDoris(const std::string& name, std::string header,
                          const std::vector<std::string>& records, long long count = -1) {
     const long long n = count < 0 ? (long long)records.size() : count;

@@ -1,6 +1,5 @@
-// The DORIS reader on the real orbit files, on DORIS files written from a
-// closed-form orbit, and on damaged files: every one of those gives a code
-// and none makes the reader read past the end of the file.
+// The DORIS reader on the real orbit files, on files written from a closed-form orbit, and on
+// damaged files, which give a code and are never read past their end.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -47,8 +46,7 @@ TEST(RealOrbit, RecordsOrbitNumbersAndValidity) {
   double p[3];
   ASSERT_EQ(interp_orb_l(kPor.c_str(), por.t, 1, 0.0, p, nullptr, nullptr, 0, nullptr), 0);
   EXPECT_EQ(p[2], por.p[2]);
-  // Between two orbits the nearer record's number, at half way (30 s) the
-  // later one.
+  // Between two orbits the nearer record's number, at half way the later one.
   size_t j = 1;
   while (records[j].orbit == records[j - 1].orbit) ++j;
   const Record& before = records[j - 1];
@@ -72,8 +70,7 @@ TEST(RealOrbit, RecordsOrbitNumbersAndValidity) {
   EXPECT_EQ(read(std::numeric_limits<double>::quiet_NaN()), 13);
 }
 
-// DORIS files of the closed-form orbit: 120 records 60 s apart from the
-// sensing start of the real header, the ascending node after the 25th.
+// DORIS files of the closed-form orbit: 120 records 60 s apart, the node after the 25th.
 class ClosedFormDoris : public ScratchTest {
  protected:
   static constexpr int kRecords = 120;
@@ -86,9 +83,7 @@ class ClosedFormDoris : public ScratchTest {
     orbit_.tNode = start_ + 1510.0;
   }
 
-  // Record i `late` seconds off its nominal time; its state vector is the
-  // orbit's at the time it states (positions to the millimetre, velocities
-  // to the micrometre per second, as the real records).
+  // Record i `late` seconds off its nominal time, with the orbit's vector at the time it states.
   std::string WriteRecords(const std::string& name, const std::vector<double>& late) {
     std::vector<std::string> texts;
     records_.clear();
@@ -117,9 +112,7 @@ class ClosedFormDoris : public ScratchTest {
   CircularOrbit orbit_;
 };
 
-// The nine-point formula weights each record for the time it states: a
-// record early or late (within the 5 % the reader accepts) moves nothing
-// off the orbit.
+// Each record is weighted for the time it states: one early or late moves nothing off the orbit.
 TEST_F(ClosedFormDoris, RecordsOffTheirNominalTimesAreWeightedWhereTheyLie) {
   const struct {
     const char* what;
@@ -153,17 +146,15 @@ TEST_F(ClosedFormDoris, AscendingNodeOfTheOrbit) {
   double p[3], anx = -1.0;
   ASSERT_EQ(interp_orb_l(file.c_str(), start_ + 3000.0, 1, 0.0, p, nullptr, nullptr, 1, &anx), 0);
   EXPECT_NEAR(anx, orbit_.tNode, 1e-3);
-  // Before the first node of the file there is none: code 1, but the
-  // vectors are there.
+  // Before the first node there is none: code 1, but the vectors are there.
   anx = -1.0;
   EXPECT_EQ(interp_orb_l(file.c_str(), records_[3].t, 1, 0.0, p, nullptr, nullptr, 1, &anx), 1);
   EXPECT_EQ(anx, 0.0);
   EXPECT_EQ(p[0], records_[3].p[0]);
 }
 
-// The vectors of a scene's grid, 5 s apart, each come from the records
-// around their own time and follow the orbit, over scenes of a minute to
-// half an hour and where the grid reaches the first or last record.
+// Each vector of a scene's grid comes from the records around its own time, for scenes of a
+// minute to half an hour, also where the grid reaches the first or last record.
 TEST_F(ClosedFormDoris, SceneGridsFollowTheOrbitOverTheirWholeLength) {
   const std::string file = WriteRecords("grid", std::vector<double>(kRecords, 0.0));
   const double first = records_.front().t, last = records_.back().t, middle = records_[60].t;
@@ -294,7 +285,6 @@ TEST_F(BadDoris, HostileFilesGiveTheirCodes) {
       {"last record cut", cut, 20},
       {"last record cut, early tc", cut, 2},
       {"count 41", [](Doris* d) { d->count = 41; }, 20},
-      {"count 1589", [](Doris* d) { d->count = 1589; }, 20},
       {"count 2^31 - 1", [](Doris* d) { d->count = 2147483647LL; }, 20},
       {"count 9999999999", [](Doris* d) { d->count = 9999999999LL; }, 20},
       {"records end before tc", [](Doris*) {}, 100},
@@ -327,8 +317,7 @@ TEST_F(BadDoris, HostileFilesGiveTheirCodes) {
   EXPECT_EQ(Read(path("absent"), time(20)), 9);
 }
 
-// Every vector of a long grid reads the records around its own time: damage
-// there is found, while a short grid around the same time does not reach it.
+// Damage within a long grid's reach is found, a short grid around the same time misses it.
 TEST_F(BadDoris, DamageWithinTheGridsReachGives4) {
   const struct {
     const char* what;

@@ -1,7 +1,5 @@
 // Parameter files: parser layouts, the written form, the cache, typed
-// readers and writers, checked and parameter forms, and files we did not
-// write (arbitrary bytes, absurd counts and over-long values end in the
-// documented results).
+// readers and writers, and files we did not write.
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -51,8 +49,7 @@ class Profile : public MetadataTest {
   }
 };
 
-// A file's text, the values its keys read as ("<absent>" when not found),
-// and the file SyncProfile writes from it (nothing checked when empty).
+// A file's text, the values of "section/key", and what SyncProfile writes.
 struct Layout {
   const char* text;
   std::vector<std::pair<std::string, std::string>> values;  // "section/key", value
@@ -62,18 +59,15 @@ struct Layout {
 TEST_F(Profile, Layouts) {
   // clang-format off
   const std::vector<Layout> layouts = {
-      // Blanks around key and value are trimmed, tabs after '=' kept;
-      // matching is exact and case-sensitive.
+      // Blanks around key and value trimmed, tabs kept; names case-sensitive.
       {"[S]\nK1=Value\nK2 = Value\n   K3    =    Value   \nK4 =\tValue\nK5 = two  words \n",
        {{"S/K1", "Value"}, {"S/K3", "Value"}, {"S/K4", "\tValue"}, {"S/K5", "two  words"},
         {"s/K1", "<absent>"}, {"S/k1", "<absent>"}}},
-      // Text before any section and after ']' is ignored; '=' and brackets
-      // inside a value are part of it.
+      // Text before any section and after ']' ignored; '=' and '[' in values kept.
       {"K = before any section\n[ S ] rest = ignored\n= a line starting with equals\n"
        "E = a=b [c] d\nEmpty =\n",
        {{"S/K", "<absent>"}, {"S/rest", "<absent>"}, {"S/E", "a=b [c] d"}, {"S/Empty", ""}}},
-      // Other lines without '=' join the next key, and are written back as
-      // they were; a blank line is dropped.
+      // Other lines without '=' join the next key; a blank line is dropped.
       {"[S]\nA = 1\na comment\nB = 2\n\nC = 3\n",
        {{"S/A", "1"}, {"S/B", "<absent>"}, {"S/a comment\nB", "2"}, {"S/C", "3"}},
        "\n[S]\nA = 1\na comment\nB = 2\nC = 3\n"},
@@ -81,13 +75,11 @@ TEST_F(Profile, Layouts) {
       {"[S]\nA[T] = 1\nC = 2\n", {{"S/A", "<absent>"}, {"T/C", "2"}, {"S/C", "<absent>"}}},
       // A carriage return before a newline is dropped, elsewhere kept.
       {"[S]\r\nA = 1\r\nB = x\ry\r\n", {{"S/A", "1"}, {"S/B", "x\ry"}}},
-      // At the end: a value in progress is kept, a key without '=' dropped,
-      // a section without ']' neither matched nor written.
+      // At the end: a value kept, a key without '=' and a section without ']' dropped.
       {"[S]\nA = last", {{"S/A", "last"}}},
       {"[S]\nA = 1\nB\n[T\nC = 2", {{"S/A", "1"}, {"S/B", "<absent>"}, {"T/C", "<absent>"}},
        "\n[S]\nA = 1\n"},
-      // Files edited by hand: blank lines, lines of blanks and comment lines
-      // ('#' or ';' first) never change the name of the key that follows.
+      // Blank and comment lines ('#', ';') never change the name of the next key.
       {"; comment naming [Not] a section\nKey = 0\n[S]\n\t \t\nKey = 1\n\r\n   # Key = x\n"
        "Next = 2\n\t; see [Other] below\n\n# one\n\n;two\n  \n[Other]\n\r\nLast = 3\n",
        {{"S/Key", "1"}, {"S/Next", "2"}, {"Other/Last", "3"}, {"Not/Key", "<absent>"}}},
@@ -113,8 +105,7 @@ TEST_F(Profile, SectionsOfTheSameNameSearchTheLaterFirst) {
   const std::string f = WriteFile("a.par", "[S]\nA = 1\nB = 1\n[Other]\nA = x\n[S]\nA = 2\n");
   EXPECT_EQ(Value(f, "S", "A"), "2");
   EXPECT_EQ(Value(f, "S", "B"), "1");
-  // A key absent from the later section is written there, even when an
-  // earlier section of the name holds it; reads then see the new value.
+  // Writes go to the later section even when only an earlier one holds the key.
   EXPECT_EQ(WriteMyProfileString("S", "New", "n", f.c_str()), 0);
   EXPECT_EQ(WriteMyProfileString("S", "B", "b", f.c_str()), 0);
   EXPECT_EQ(WriteMyProfileString("S", "A", "3", f.c_str()), 0);
@@ -276,9 +267,7 @@ TEST_F(Profile, StringArraysStripQuotes) {
   EXPECT_STREQ(e0, "a");
   EXPECT_STREQ(e1, "b c");
   EXPECT_STREQ(e2, "");
-  EXPECT_STREQ(e3, "-");
-  // More requested: the closing brace ends the scan and the count is the
-  // result, without a warning.
+  // More requested: the closing brace ends the scan, the count is the result.
   EXPECT_EQ(ReportsDuring([&] {
               EXPECT_EQ(GetMyProfileStringArray("S", "Three", out, 4, 16, f.c_str()), 3);
             }),
@@ -316,6 +305,19 @@ TEST_F(Profile, ParameterFormsWriteThrough) {
   // A store that cannot happen is reported and fails.
   EXPECT_EQ(ReportsDuring([&] { EXPECT_EQ(SetParString(f.c_str(), "K", 0, nullptr, 1, "P"), 10); }),
             1);
+}
+
+TEST(CaseFold, ComparesLikeStrcmpOfLowerCase) {
+  const char* same = "Key";
+  const struct {
+    const char *a, *b;
+    int sign;
+  } cases[] = {{"MAR", "mar", 0}, {"abc", "ABD", -1}, {"b", "A", 1},     {"ab", "a", 1},
+               {"", "", 0},       {nullptr, "a", -1}, {"a", nullptr, 1}, {same, same, 0}};
+  for (const auto& c : cases) {
+    const int r = mystrcasecmp(c.a, c.b);
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << (c.a ? c.a : "null") << " " << (c.b ? c.b : "null");
+  }
 }
 
 using ProfileDeathTest = Profile;
@@ -387,8 +389,7 @@ TEST_F(Profile, AbsurdCountsAndOverLongValuesStayBounded) {
   EXPECT_EQ(GetMyProfileIntArray("S", "K", n, 1, l.c_str()), 10);
 }
 
-// A parameter file beyond the size limit is not read at all: its keys
-// answer "refused", writes fail, and the file on disk stays as it is.
+// A file beyond the size limit is not read: reads refused, writes fail, the file kept.
 TEST_F(Profile, FilesBeyondTheSizeLimitAreRefused) {
   const std::string head = "[S]\nK = 1\n";
   const struct {

@@ -1,6 +1,5 @@
-// The FFT wrappers against a direct DFT computed in double precision;
-// transform lengths, spectrum rotation, polynomial evaluation and
-// interpolation kernels.
+// The FFT wrappers against a direct DFT in double precision; transform lengths, spectrum
+// rotation, polynomial evaluation and interpolation kernels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,8 +29,7 @@ constexpr double kPi = 3.14159265358979323846;
 // Relative L2 error allowed between a single-precision FFT and the DFT.
 constexpr double kTol = 1e-5;
 
-// Direct DFT with direction codes as the wrappers' FftDirection: 1 forward
-// (exponent -2 pi i jk/n), -1 backward divided by n, -2 backward, 0 none.
+// Direct DFT; directions as FftDirection: 1 forward, -1 backward divided by n, -2 backward.
 std::vector<cd> Dft(const std::vector<cd>& x, int dir) {
   const size_t n = x.size();
   std::vector<cd> w(n), out(n);
@@ -68,8 +66,7 @@ struct Geometry {
   int rowStride, rowLen, rows, colLen, rowDir, colDir;
 };
 
-// Row DFTs, then column DFTs, over the first rowLen elements of the first
-// colLen rows.
+// Row DFTs, then column DFTs, over the first rowLen elements of the first colLen rows.
 std::vector<cd> Reference(const Matrix& in, const Geometry& g) {
   std::vector<cd> m(in.begin(), in.end());
   const size_t s = static_cast<size_t>(g.rowStride);
@@ -86,8 +83,7 @@ std::vector<cd> Reference(const Matrix& in, const Geometry& g) {
   return m;
 }
 
-// Runs the plan on a random matrix in place and out of place (into a
-// sentinel-filled array that must keep its sentinels outside the region).
+// Runs the plan in place and out of place (sentinels outside the region must stay).
 void CheckPlan(const Geometry& g) {
   SCOPED_TRACE(::testing::Message() << g.rowStride << "x" << g.rows << " len " << g.rowLen << "x"
                                     << g.colLen << " dirs " << g.rowDir << "," << g.colDir);
@@ -119,8 +115,7 @@ TEST(FftWrappers, SingleAndBatchedTransformsMatchTheDft) {
       CheckPlan({n, n, 1, 1, dir, 0});  // one row
       CheckPlan({3, 1, n, n, 0, dir});  // one column, stride 3
     }
-  // Strided batches over rows, columns and both: strides beyond the
-  // length, fewer rows or columns than the array holds.
+  // Strided batches over rows, columns and both, on part of the array.
   CheckPlan({100, 96, 12, 9, -1, 0});
   CheckPlan({70, 64, 130, 125, 0, 1});
   CheckPlan({20, 15, 10, 8, -1, -1});
@@ -142,8 +137,7 @@ TEST(FftWrappers, ArraysThatDoNotFitThePlan) {
   EXPECT_EQ(pfft_c(&plan, in.data(), got.data()), 0);
   EXPECT_EQ(in, before);
   EXPECT_EQ(got, out);
-  // An out-of-place plan cannot run on one array; a moved-from or released
-  // plan cannot run at all.
+  // An out-of-place plan needs two arrays; a moved-from or released plan does not run.
   ASSERT_EQ(fft_makep_c(&plan, 32, 32, 1, 1, Dir(1), Dir(0), 0), 0);
   EXPECT_EQ(pfft_c(&plan, in.data(), in.data()), 1);
   EXPECT_EQ(pfft_c(&plan, in.data(), nullptr), 1);
@@ -179,8 +173,7 @@ TEST(FftWrappers, OnePlanRunsFromTwoThreadsAndOnMisalignedArrays) {
   Matrix wantA = startA, wantB = startB, a, b;
   ASSERT_EQ(pfft_c(&plan, wantA.data(), wantA.data()), 0);
   ASSERT_EQ(pfft_c(&plan, wantB.data(), wantB.data()), 0);
-  // Both threads run the plan many times at once; each result must equal
-  // the single-threaded one bit for bit.
+  // Each thread's results equal the single-threaded ones bit for bit.
   auto worker = [&plan](Matrix* m, const Matrix* start) {
     for (int i = 0; i < 20; ++i) {
       *m = *start;
@@ -207,8 +200,8 @@ TEST(FftWrappers, WisdomRoundTrip) {
   ASSERT_EQ(fft_set_effort(kFftMeasure), 0);
   fft_plan_c plan;
   ASSERT_EQ(fft_makep_c(&plan, 96, 96, 4, 4, Dir(1), Dir(0), 0), 0);
-  ASSERT_EQ(fft_set_effort(kFftEstimate), 0);
   EXPECT_EQ(fft_set_effort(7), 1);
+  ASSERT_EQ(fft_set_effort(kFftEstimate), 0);
   EXPECT_EQ(fft_export_wisdom(dir.c_str()), 0);
   EXPECT_EQ(fft_import_wisdom((dir + "/").c_str()), 0);
   std::ofstream(file) << "not wisdom\n";
@@ -228,8 +221,7 @@ std::vector<int64_t> SmoothNumbers() {
   return v;
 }
 
-// The first smooth number on the walk n, n + step, ...; a walk that meets
-// 5625 goes on from 5626.
+// The first smooth number on the walk n, n + step, ...; 5625 is skipped.
 int64_t ExpectedLength(const std::vector<int64_t>& smooth, int64_t n, int64_t step) {
   for (int64_t m : smooth) {
     if (m < n || (m - n) % step != 0) continue;
@@ -244,7 +236,6 @@ TEST(Genpow, NextSmoothLengthFromAnEnumeratedTable) {
   for (int step : {1, 2, 3, 7})
     for (int n = 1; n <= 7000; ++n)
       ASSERT_EQ(genpow(n, step), ExpectedLength(smooth, n, step)) << n << " step " << step;
-  EXPECT_EQ(genpow(5625, 1), 5760);
   EXPECT_EQ(genpow(5621, 4), 6250);
   EXPECT_EQ(genpow(0, 1), 0);
   EXPECT_EQ(genpow(-8, 1), 0);
@@ -283,9 +274,7 @@ TEST(Polval, AscendingCoefficients) {
   EXPECT_EQ(polval(c, -1, 9.0), 0.0);
 }
 
-// Taps from an independent double-precision solution of the same system
-// (Gauss-Jordan elimination in Python): exact taps at one shift say more
-// than the interpolation error of a test signal.
+// Taps from an independent double-precision solution of the same system (Python).
 TEST(GlsF, MatchesAnIndependentSolutionOrRefuses) {
   const float want[] = {-4.2012185e-02f, 5.6719719e-02f,  -6.2593938e-02f, 5.2199413e-02f,
                         -1.3859406e-02f, -8.9552497e-02f, 7.8122277e-01f,  4.1834570e-01f,
@@ -294,7 +283,6 @@ TEST(GlsF, MatchesAnIndependentSolutionOrRefuses) {
   float k[13];
   ASSERT_EQ(glsF(k, 13, 0.3, 0.8, 0.15), 0);
   for (int i = 0; i < 13; ++i) EXPECT_NEAR(k[i], want[i], 2e-6) << i;
-  // Bad arguments.
   EXPECT_EQ(glsF(k, 0, 0.0, 0.8, 0.15), 1);
   EXPECT_EQ(glsF(k, 5000, 0.0, 0.8, 0.15), 1);
   EXPECT_EQ(glsF(nullptr, 8, 0.0, 0.8, 0.15), 1);

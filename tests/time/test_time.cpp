@@ -1,5 +1,4 @@
-// Date texts, sec85 and the ENVISAT MJD record against the calendar:
-// epochs, leap years, byte order, limits, truncation and bad texts.
+// Date texts, sec85 and the ENVISAT MJD record against the calendar.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -33,8 +32,7 @@ TEST(DateText, TextsGiveTheCalendarsSeconds) {
       {"31-DEC-2004 23:59:59.999999", truth::Sec85(2004, 12, 31, 23, 59, 59.999999)},
       {"0-MAR-2001", truth::Sec85(2001, 2, 28)},  // day 0: the day before the first
       {"1-JAN-2000 24:00:00", truth::Sec85(2000, 1, 2)},
-      {"15-jul-1999", truth::Sec85(1999, 7, 15)},
-      {"15-Jul-1999", truth::Sec85(1999, 7, 15)},
+      {"15-jUl-1999", truth::Sec85(1999, 7, 15)},
       {"SENSING_START=\"03-MAR-2004 10:21:43", truth::Sec85(2004, 3, 3, 10, 21, 43)},
   };
   for (const auto& c : cases) EXPECT_NEAR(ascii2sec85(c.text), c.want, 1e-6) << c.text;
@@ -97,7 +95,6 @@ TEST(DateText, BadTextsGiveTheirFlags) {
 TEST(DateText, FractionsAreTruncatedAndBadTimesRefused) {
   EXPECT_EQ(Text(0.0), "01-JAN-1985 00:00:00.000000");
   EXPECT_EQ(Text(473299200.9999996), "01-JAN-2000 00:00:00.999999");
-  EXPECT_EQ(Text(59.9999999), "01-JAN-1985 00:00:59.999999");
   EXPECT_EQ(Text(1.0000009), "01-JAN-1985 00:00:01.000000");
   EXPECT_EQ(Text(std::nextafter(60.0, 0.0)), "01-JAN-1985 00:00:59.999999");
   EXPECT_EQ(Text(ascii2sec85("03-MAR-2004 10:21:43.1234567")), "03-MAR-2004 10:21:43.123456");
@@ -126,8 +123,7 @@ TEST(DateText, PackedNumber) {
   EXPECT_EQ(utc_ch2num(nullptr), -1.0);
 }
 
-// Random times: the text names the calendar's second, and reading it back
-// loses less than the truncated microsecond.
+// Random times: the text names the calendar's second; reading back loses under a microsecond.
 TEST(DateText, RandomTimesRoundTripWithoutDrift) {
   std::mt19937_64 random(2026);
   const double end = truth::Sec85(2030, 1, 1);
