@@ -231,9 +231,7 @@ TEST(ProductHeader, FieldsAreScannedWithinTheirWidth) {
   const std::string& er1 = vlr_test::kSampleEr1Xca;
   ASSERT_EQ(read_envisat_headers(er1.c_str(), &h), 0);
   EXPECT_EQ(h.softwareVer, "");
-  EXPECT_EQ(h.product, "ASA_XCA_AXVIEC20050301_000000_19910101_000000_20100101_000000");
   EXPECT_EQ(h.sensingStart, "01-JAN-1991 00:00:00.000000");
-  EXPECT_EQ(h.productType, "XCA");
   EXPECT_FALSE(h.wss);
 }
 

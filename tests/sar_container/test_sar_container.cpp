@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "../orbit/orbit_test_files.h"
 #include "metadata_fixture.h"
 #include "sar_container/general_sar.h"
 #include "sar_container/image_sar_data.h"
@@ -37,21 +38,13 @@ void enableOnly(GeneralSAR& gs, const std::set<int>& on) {
                 : gs.GSdisable(static_cast<GS::GSObject>(i));
 }
 
-// Position and velocity at time t on an inclined circular orbit.
-void circularOrbit(double t, double* p, double* v) {
-  const double r = 7.07e6, w = 7500.0 / r, inc = 98.5 * M_PI / 180.0;
-  const double a = 0.3 + w * (t - 1000.0), c = std::cos(inc), s = std::sin(inc);
-  const double pv[6] = {r * std::cos(a),      r * std::sin(a) * c,     r * std::sin(a) * s,
-                        -r * w * std::sin(a), r * w * std::cos(a) * c, r * w * std::cos(a) * s};
-  for (int k = 0; k < 3; ++k) p[k] = pv[k], v[k] = pv[3 + k];
-}
-
 // Seven vectors 10 s apart from t = 1000.
 template <class Orbit>
 void fillVectors(Orbit& o) {
   ASSERT_EQ(o.SVCreate(1000.0, 10.0, 7), 0);
   for (int i = 0; i < 7; ++i)
-    circularOrbit(1000.0 + 10.0 * i, o.positions() + 3 * i, o.velocities() + 3 * i);
+    orbit_test::CircularOrbit().at(1000.0 + 10.0 * i, o.positions() + 3 * i,
+                                   o.velocities() + 3 * i);
 }
 
 // Every section of the container with distinct values.

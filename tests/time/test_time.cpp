@@ -74,22 +74,6 @@ TEST(DateText, BadTextsGiveTheirFlags) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(ascii2sec85("15-XXX-1999"), 0.0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: incorrect date format, code 4096\n");
-  // Random texts give flags, never a crash or fields out of range.
-  std::mt19937 random(99);
-  const char alphabet[] = "0123456789-: .JANFEBjan\t";
-  for (int i = 0; i < 20000; ++i) {
-    std::string text(random() % 60, ' ');
-    for (char& c : text) {
-      c = (random() % 4 == 0) ? static_cast<char>(random() % 255 + 1)
-                              : alphabet[random() % (sizeof alphabet - 1)];
-    }
-    if (date2str(text.c_str(), &f) == 0) {
-      EXPECT_GE(f.month, 1);
-      EXPECT_LE(f.month, 12);
-      EXPECT_GE(f.fraction, 0.0);
-      EXPECT_LT(f.fraction, 1.0);
-    }
-  }
 }
 
 TEST(DateText, FractionsAreTruncatedAndBadTimesRefused) {

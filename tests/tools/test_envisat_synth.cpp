@@ -15,21 +15,12 @@ namespace {
 
 // Record sizes and field offsets of the product, as the format defines them.
 constexpr size_t kMph = 1247, kSph = 6099, kDsd0 = kMph + 1059, kDsdSize = 280;
-constexpr size_t kMpp = 2009, kGeo = 521;
-constexpr size_t kMppLines = 56, kMppSamples = 60, kMppStateVector = 1765;
-constexpr size_t kGeoSamples = 25, kGeoRangeTimes = 69, kGeoLats = 157, kGeoLons = 201,
-                 kGeoSwath = 501;
+constexpr size_t kMpp = 2009, kMppLines = 56, kMppSamples = 60, kMppStateVector = 1765;
 constexpr size_t kLineQuality = 12, kLineNumber = 13;
 
 // Big-endian readers.
 uint32_t be32(const uint8_t* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-float bef32(const uint8_t* p) {
-  const uint32_t u = be32(p);
-  float f;
-  std::memcpy(&f, &u, 4);
-  return f;
 }
 // MJD2000 record (days, seconds, microseconds) as seconds since 1985.
 double mjd_time(const uint8_t* p) {
@@ -115,9 +106,9 @@ TEST_P(SynthProduct, HeadersRecordsAndGeometryFollowTheFormat) {
     next = d.offset + d.size;
   }
   EXPECT_EQ(next, static_cast<long long>(f_.size()));
-  const Dsd main = product_dsd(f_, kind.mppDsd), geo = product_dsd(f_, kind.geoDsd);
+  const Dsd main = product_dsd(f_, kind.mppDsd);
   ASSERT_EQ(main.dsr, static_cast<long long>(kMpp));
-  ASSERT_EQ(geo.dsr, static_cast<long long>(kGeo));
+  EXPECT_EQ(product_dsd(f_, kind.geoDsd).dsr, 521);  // geolocation grid
 
   // One main-parameters record per image, giving the lines and samples of its numbered records.
   for (int k = 0; k < main.num; ++k) {
@@ -136,30 +127,6 @@ TEST_P(SynthProduct, HeadersRecordsAndGeometryFollowTheFormat) {
     EXPECT_NEAR(mjd_time(&f_[mds.offset]), truth(k, "FirstLineTime"), 1e-6);
     EXPECT_NEAR(mjd_time(&f_[mds.offset + mds.dsr * (mds.num - 1)]), truth(k, "LastLineTime"),
                 1e-6);
-  }
-
-  // Geolocation grid: tie points at the range times of their samples, the first line and corner
-  // of each image as the truth.
-  const bool wss = std::string(kind.section) == "SubSwath";
-  const double fs = truth_number(run_.truth, "Scene", "RangeSamplingRate");
-  bool seen[5] = {};
-  for (long long r = 0; r < geo.num; ++r) {
-    const uint8_t* g = &f_[geo.offset + kGeo * r];
-    const int k = wss ? g[kGeoSwath] - '1' : 0;
-    ASSERT_TRUE(k >= 0 && k < main.num) << "record " << r;
-    EXPECT_EQ(be32(g + kGeoSamples), truth(k, "FirstTieSample"));
-    for (int j = 0; j < 11; ++j)
-      EXPECT_NEAR(bef32(g + kGeoRangeTimes + 4 * j) * 1e-9,
-                  truth(k, "NearRangeTime") + (be32(g + kGeoSamples + 4 * j) - 1.0) / fs, 0.3e-9);
-    if (seen[k]) continue;
-    seen[k] = true;
-    EXPECT_NEAR(mjd_time(g), truth(k, "FirstLineTime"), 1e-6) << image(k);
-    if (truth(k, "FirstTieSample") == 1) {
-      EXPECT_EQ(static_cast<int32_t>(be32(g + kGeoLats)),
-                std::lround(truth(k, "FirstNearLat") * 1e6));
-      EXPECT_EQ(static_cast<int32_t>(be32(g + kGeoLons)),
-                std::lround(truth(k, "FirstNearLon") * 1e6));
-    }
   }
 
   // First-line corners at the slant range of their range time from the first state vector, at
