@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -266,6 +267,7 @@ TEST_F(Profile, StringArraysStripQuotes) {
   EXPECT_STREQ(e0, "a");
   EXPECT_STREQ(e1, "b c");
   EXPECT_STREQ(e2, "");
+  EXPECT_STREQ(e3, "-");
   // More requested: the closing brace ends the scan, the count is the result.
   EXPECT_EQ(ReportsDuring([&] {
               EXPECT_EQ(GetMyProfileStringArray("S", "Three", out, 4, 16, f.c_str()), 3);
@@ -333,6 +335,27 @@ TEST_F(ProfileDeathTest, CheckedFormsEndTheProcessWithStatusOne) {
               "Error in WriteMyProfileInt: section S, key , value 5, file ");
   EXPECT_EXIT(WriteCheckMyProfileString("S", "K", nullptr, p), testing::ExitedWithCode(1),
               "Error in WriteMyProfileString: section S, key K, string , file ");
+}
+
+TEST_F(Profile, ArbitraryBytesParseAndWriteBack) {
+  std::mt19937 random(12345);
+  const char alphabet[] = "[]= \n\r\t{}\"aK0";
+  for (int round = 0; round < 200; ++round) {
+    std::string text(random() % 3000, '\0');
+    for (char& c : text) {
+      // Half structural characters, half any byte (NUL included).
+      c = (random() & 1) ? alphabet[random() % (sizeof alphabet - 1)]
+                         : static_cast<char>(random() & 0xff);
+    }
+    const std::string f = WriteFile("random.par", text);
+    WriteMyProfileString("a", "K", "v", f.c_str());
+    ASSERT_EQ(SyncProfile(f.c_str()), 0);
+    // The written file parses again and keeps the value.
+    FreeProfile();
+    EXPECT_EQ(Value(f, "a", "K"), "v");
+    ASSERT_EQ(SyncProfile(f.c_str()), 0);
+    FreeProfile();
+  }
 }
 
 TEST_F(Profile, AbsurdCountsAndOverLongValuesStayBounded) {
