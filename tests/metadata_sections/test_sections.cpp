@@ -164,6 +164,9 @@ TEST_F(Sections, GroundCornersStopAtTheFirstMissingPoint) {
   geoCoords_Obj legacy;
   EXPECT_EQ(legacy.readhdr(par.c_str()), 1);
   EXPECT_EQ(legacy.NorthEast.incidence, 9);
+  geopoint copy;
+  ASSERT_EQ(legacy.NorthEast.clone(&copy), 0);
+  EXPECT_EQ(copy.incidence, 9);
   EXPECT_EQ(legacy.SouthEast.latitude, -999);
   spit(path("nogrid.par"), "[Coordinates]\nNorthWest = 1 2 3 4 5\n");
   EXPECT_EQ(geoCoords_Obj().readhdr(path("nogrid.par").c_str()), 1);
@@ -405,6 +408,20 @@ TEST(DataSetInfo, SwathAndPolarisationNumbers) {
   }
   setText(info.Polarization, "HH");
   EXPECT_EQ(info.getPolarizationNbr(), 666);
+}
+
+// The typed setters store texts the predicates recognise; the reference system only for
+// geocoded data.
+TEST(DataSetInfo, TypedSettersAndPredicatesAgree) {
+  DataSetInfo_Obj info;
+  info.SetType(DS_IMAGE_MULTILOOK, DS_SENSOR_ASAR, DS_ACQ_SCANSAR, DS_PROJECTION_GEOCODED,
+               DS_UNIT_VOLT, DS_REFSYS_WGS84);
+  EXPECT_TRUE(info.IsType(DS_IMAGE_MULTILOOK, DS_SENSOR_ASAR, DS_ACQ_SCANSAR,
+                          DS_PROJECTION_GEOCODED, DS_UNIT_VOLT, DS_REFSYS_WGS84));
+  info.SetType(DS_IMAGE_MULTILOOK, DS_SENSOR_ASAR, DS_ACQ_SCANSAR, DS_PROJECTION_SLANT_RANGE,
+               DS_UNIT_VOLT, DS_REFSYS_EGM84);
+  EXPECT_TRUE(info.IsRefSys(DS_REFSYS_WGS84));
+  EXPECT_FALSE(info.IsProjection(DS_PROJECTION_GEOCODED));
 }
 
 }  // namespace
