@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -113,10 +114,7 @@ struct HandmadeProduct {
 // Malformed header numbers make a wide-swath product unreadable (4); any other product reads
 // with the value marked invalid and the problem naming the field.
 TEST(ProductHeader, MalformedNumbersAreRefused) {
-  struct Edit {
-    size_t at;  // offset in the SPH block
-    const char* text;
-  };
+  using Edit = std::pair<size_t, const char*>;  // offset in the SPH block, text
   const struct {
     const char* field;  // named first by the problem
     size_t dsd;         // the descriptor's SPH offset, 0 for a spacing
@@ -142,11 +140,11 @@ TEST(ProductHeader, MalformedNumbersAreRefused) {
   };
   const std::string dir = testing::TempDir();
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.field) + " \"" + c.edits[0].text + "\"");
+    SCOPED_TRACE(std::string(c.field) + " \"" + c.edits[0].second + "\"");
     HandmadeProduct wss(kWssName);
     EnvisatHeaders h;
     ASSERT_EQ(read_envisat_headers(wss.write(dir + "good_wss").c_str(), &h), 0);
-    for (const Edit& e : c.edits) wss.sph.replace(e.at, std::strlen(e.text), e.text);
+    for (const auto& [at, text] : c.edits) wss.sph.replace(at, std::strlen(text), text);
     EXPECT_EQ(read_envisat_headers(wss.write(dir + "bad_wss").c_str(), &h), 4);
 
     HandmadeProduct ims("ASA_IMS_" + kWssName.substr(8));
@@ -244,12 +242,7 @@ std::string file_named(const std::string& text) {
 }
 
 TEST(EnvisatTypes, EveryCodeInTableOrderAndNoType) {
-  struct Case {
-    const char* name;
-    int number;
-    int (*test)(const char*);
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, int, int (*)(const char*)> cases[] = {
       {"ASA_APS_1PNPDE", 1, EnvisatTypes::is_aps},  {"ASA_APP_1P", 2, EnvisatTypes::is_app},
       {"ASA_APM_1P", 3, EnvisatTypes::is_apm},      {"ASA_APC_1P", 4, EnvisatTypes::is_apc},
       {"ASA_APH_1P", 5, EnvisatTypes::is_aph},      {"ASA_APV_1P", 6, EnvisatTypes::is_apv},
@@ -259,10 +252,10 @@ TEST(EnvisatTypes, EveryCodeInTableOrderAndNoType) {
       {"DOR_POR_AX", 13, EnvisatTypes::is_dorpor},  {"ASA_XCA_AX", 14, EnvisatTypes::is_xca},
       {"ASA_XCH_AX", 15, EnvisatTypes::is_xch},     {"ASA_INS_AX", 16, EnvisatTypes::is_ins},
   };
-  for (const Case& c : cases) {
-    const std::string p = file_named(std::string(c.name) + "\"\n");
-    EXPECT_EQ(EnvisatTypes::find_type(p.c_str()), c.number) << c.name;
-    EXPECT_EQ(c.test(p.c_str()), 1) << c.name;
+  for (const auto& [name, number, test] : cases) {
+    const std::string p = file_named(std::string(name) + "\"\n");
+    EXPECT_EQ(EnvisatTypes::find_type(p.c_str()), number) << name;
+    EXPECT_EQ(test(p.c_str()), 1) << name;
   }
   // The real files: the product name decides, not the file name.
   const std::pair<std::string, int> real[] = {{vlr_test::kSampleVor, kEnvisatDorVor},

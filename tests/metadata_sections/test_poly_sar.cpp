@@ -2,6 +2,7 @@
 // set, interpolation in azimuth, stored forms and damaged headers.
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -39,14 +40,11 @@ class PolySarTest : public MetadataTest {
 TEST_F(PolySarTest, DataSetChoiceByAzimuthTime) {
   std::vector<polyDC> sets(3);
   sets[1].taz0_s = 10.0, sets[2].taz0_s = 30.0;
-  const struct {
-    double az;
-    int plain, interval;
-  } cases[] = {{-5, 0, 0}, {0, 0, 0},  {5, 1, 0},  {10, 1, 0},
-               {20, 2, 1}, {30, 2, 2}, {99, 2, 2}, {NAN, 0, 0}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(poly_select_set(sets, c.az), c.plain) << c.az;
-    EXPECT_EQ(poly_bracket_set(sets, c.az), c.interval) << c.az;
+  const std::tuple<double, int, int> cases[] = {{-5, 0, 0}, {0, 0, 0},  {5, 1, 0},  {10, 1, 0},
+                                                {20, 2, 1}, {30, 2, 2}, {99, 2, 2}, {NAN, 0, 0}};
+  for (const auto& [az, plain, interval] : cases) {
+    EXPECT_EQ(poly_select_set(sets, az), plain) << az;
+    EXPECT_EQ(poly_bracket_set(sets, az), interval) << az;
   }
 }
 
@@ -59,12 +57,12 @@ TEST_F(PolySarTest, InterpolationBetweenDataSets) {
   s.dc[0].pol[1] = s.dc[1].pol[1] = 2.0;  // per second of range
   s.dc[0].trg0_s = s.dc[1].trg0_s = 1.0;
   s.dc[1].taz0_s = 10.0;
-  const struct {
-    double az, interp, plain;
-  } cases[] = {{5, 154, 204}, {15, 254, 204}, {-5, 54, 104}, {10, 204, 204}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(s.EvaluateDCinterp(3.0, c.az), c.interp) << c.az;
-    EXPECT_EQ(s.EvaluateDC(3.0, c.az), c.plain) << c.az;
+  // Azimuth time, interpolated and plain value.
+  const std::tuple<double, double, double> cases[] = {
+      {5, 154, 204}, {15, 254, 204}, {-5, 54, 104}, {10, 204, 204}};
+  for (const auto& [az, interp, plain] : cases) {
+    EXPECT_EQ(s.EvaluateDCinterp(3.0, az), interp) << az;
+    EXPECT_EQ(s.EvaluateDC(3.0, az), plain) << az;
   }
   s.dc[0].pol[2] = s.dc[1].pol[2] = 1.0;
   EXPECT_EQ(s.EvaluateDCinterp(1.0, 5.0), 150.0 + 5.0);   // from set 0 at 0 s
@@ -199,12 +197,7 @@ TEST_F(PolySarTest, RewritingLeavesNoStaleDataSetsAndCopiesAreIndependent) {
 TEST_F(PolySarTest, DamagedHeaders) {
   const std::string six = sixCounts();
   const std::string dc0 = dataSet("DopplerCentroid-0", "5");
-  struct Case {
-    const char* what;
-    std::string body;
-    int code;
-  };
-  const Case cases[] = {
+  const std::tuple<const char*, std::string, int> cases[] = {
       {"1e9 data sets", "<ndc>1000000000</ndc>" + six + dc0, 1},
       {"count beyond int", "<ndc>99999999999999999999</ndc>" + six, 1},
       {"negative count", "<ndc>-2</ndc>" + six, 1},
@@ -216,12 +209,12 @@ TEST_F(PolySarTest, DamagedHeaders) {
       {"reference time not a number", "<ndc>1</ndc>" + six + dataSet("DopplerCentroid-0", "nan"),
        1},
   };
-  for (const Case& c : cases) {
+  for (const auto& [what, body, code] : cases) {
     polySAR s;
     ASSERT_EQ(s.CreatePolys(2, 2), 0);
-    EXPECT_EQ(s.readhdr(header(c.body).c_str()), c.code) << c.what;
-    EXPECT_TRUE(s.dc.empty() && s.fr.empty() && s.dcExt.empty() && s.frExt.empty()) << c.what;
-    EXPECT_EQ(s.ndc + s.nfr + s.ndcExt + s.nfrExt, 0) << c.what;
+    EXPECT_EQ(s.readhdr(header(body).c_str()), code) << what;
+    EXPECT_TRUE(s.dc.empty() && s.fr.empty() && s.dcExt.empty() && s.frExt.empty()) << what;
+    EXPECT_EQ(s.ndc + s.nfr + s.ndcExt + s.nfrExt, 0) << what;
   }
 
   polySAR s;
@@ -357,18 +350,15 @@ TEST_F(PolySarTest, ParameterFileForms) {
   EXPECT_EQ(std::vector<double>(old.pol, old.pol + 7),
             (std::vector<double>{40, 41, 42, 43, 44, 45, 46}));
   EXPECT_EQ(old.readparold(file.c_str(), "DopplerCentroid-0"), 10);
-  const struct {
-    int n;
-    std::vector<double> pol;
-  } rates[] = {{5, {20, 21, 0, 0, 22, 23, 24}},
-               {3, {20, 21, 0, 22, 0, 0, 0}},
-               {7, {30, 31, 32, 33, 34, 35, 36}}};
-  for (const auto& c : rates) {
+  const std::pair<int, std::vector<double>> rates[] = {{5, {20, 21, 0, 0, 22, 23, 24}},
+                                                       {3, {20, 21, 0, 22, 0, 0, 0}},
+                                                       {7, {30, 31, 32, 33, 34, 35, 36}}};
+  for (const auto& [n, pol] : rates) {
     polyFR rate;
-    ASSERT_EQ(rate.readparold(file.c_str(), "Old", c.n), 0);
-    EXPECT_EQ(std::vector<double>(rate.pol, rate.pol + 7), c.pol) << c.n;
+    ASSERT_EQ(rate.readparold(file.c_str(), "Old", n), 0);
+    EXPECT_EQ(std::vector<double>(rate.pol, rate.pol + 7), pol) << n;
     ASSERT_EQ(rate.readparold(file.c_str(), "Old", 4), 0);
-    EXPECT_EQ(std::vector<double>(rate.pol, rate.pol + 7), c.pol) << c.n;
+    EXPECT_EQ(std::vector<double>(rate.pol, rate.pol + 7), pol) << n;
   }
   EXPECT_EQ(polyFR().readparold(file.c_str(), "Old7", 5), 10);
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "metadata_fixture.h"
@@ -291,15 +293,13 @@ TEST(Region, Intersections) {
   EXPECT_NEAR(out.FastTimeLength, 500 * 1e-7, 1e-18);
 
   // A part of a step does not count; apart or touching on one axis, the overlap is empty.
-  const struct {
-    double fastStart;
-    int samples, lines;
-  } fast[] = {{0.005 + 0.25e-7, 999, 1652}, {0.0052, 0, 0}, {0.005 + 1e-4, 0, 0}};
-  for (const auto& c : fast) {
-    b.SetFastAxe(c.fastStart, 1e-7, 10000);
+  const std::tuple<double, int, int> fast[] = {
+      {0.005 + 0.25e-7, 999, 1652}, {0.0052, 0, 0}, {0.005 + 1e-4, 0, 0}};
+  for (const auto& [fastStart, samples, lines] : fast) {
+    b.SetFastAxe(fastStart, 1e-7, 10000);
     IntersectROI(&a, &b, &out);
-    EXPECT_EQ(out.Samples, c.samples) << c.fastStart;
-    EXPECT_EQ(out.Lines, c.lines) << c.fastStart;
+    EXPECT_EQ(out.Samples, samples) << fastStart;
+    EXPECT_EQ(out.Lines, lines) << fastStart;
   }
 
   b.SetFastAxe(0.00505, 1e-7, 1000);  // the output may be one of the inputs
@@ -392,14 +392,12 @@ void setText(char* field, const char* text) {
 // The swath and polarisation numbers that select the slots of the calibration files.
 TEST(DataSetInfo, SwathAndPolarisationNumbers) {
   DataSetInfo_Obj info;
-  const struct {
-    const char* swath;
-    int slot;
-  } swaths[] = {{"IS1", 0}, {"IS3", 2},   {"IS7", 6},   {"SS1", 7},    {"SS2", 2},
-                {"SS5", 5}, {"IS8", 666}, {"ss1", 666}, {"SS1 ", 666}, {"NOT_AVAILABLE", 666}};
-  for (const auto& s : swaths) {
-    setText(info.Swath, s.swath);
-    EXPECT_EQ(info.getISNbr(), s.slot) << s.swath;
+  const std::pair<const char*, int> swaths[] = {
+      {"IS1", 0}, {"IS3", 2},   {"IS7", 6},   {"SS1", 7},    {"SS2", 2},
+      {"SS5", 5}, {"IS8", 666}, {"ss1", 666}, {"SS1 ", 666}, {"NOT_AVAILABLE", 666}};
+  for (const auto& [swath, slot] : swaths) {
+    setText(info.Swath, swath);
+    EXPECT_EQ(info.getISNbr(), slot) << swath;
   }
   const char* polarisations[] = {"H/H", "V/V", "H/V", "V/H"};
   for (int i = 0; i < 4; ++i) {

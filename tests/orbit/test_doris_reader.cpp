@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -110,30 +111,28 @@ class ClosedFormDoris : public ScratchTest {
 
 // Each record is weighted for the time it states: one early or late moves nothing off the orbit.
 TEST_F(ClosedFormDoris, RecordsOffTheirNominalTimesAreWeightedWhereTheyLie) {
-  const struct {
-    const char* what;
-    std::vector<std::pair<int, double>> late;  // record, seconds late
-  } files[] = {
+  // Records (index, seconds late) off their nominal times.
+  const std::pair<const char*, std::vector<std::pair<int, double>>> files[] = {
       {"equally spaced", {}},
       {"one record a second late", {{20, 1.0}}},
       {"one record half a millisecond early", {{20, -0.0005}}},
       {"two records two seconds off", {{18, 2.0}, {21, -2.0}}},
   };
-  for (const auto& f : files) {
+  for (const auto& [what, offsets] : files) {
     std::vector<double> late(kRecords, 0.0);
-    for (const auto& l : f.late) late[l.first] = l.second;
+    for (const auto& [record, seconds] : offsets) late[record] = seconds;
     const std::string file = WriteRecords("closed_form", late);
     std::vector<double> times = {start_ + 60.0 * 20 + late[20]};
     for (double t = start_ + 60.0 * 14; t <= start_ + 60.0 * 26; t += 6.1) times.push_back(t);
     double worstP = 0.0, worstV = 0.0;
     for (double t : times) {
       double p[3], v[3];
-      ASSERT_EQ(interp_orb_l(file.c_str(), t, 1, 0.0, p, v, nullptr, 0, nullptr), 0) << f.what;
+      ASSERT_EQ(interp_orb_l(file.c_str(), t, 1, 0.0, p, v, nullptr, 0, nullptr), 0) << what;
       Track(orbit_, t, p, v, &worstP, &worstV);
     }
     // The records' rounding (0.5 mm, 0.5 um/s) bounds the agreement.
-    EXPECT_LT(worstP, 3e-3) << f.what;
-    EXPECT_LT(worstV, 3e-6) << f.what;
+    EXPECT_LT(worstP, 3e-3) << what;
+    EXPECT_LT(worstV, 3e-6) << what;
   }
 }
 
@@ -259,11 +258,8 @@ TEST_F(BadDoris, HostileFilesGiveTheirCodes) {
       for (const std::string& r : d->records) d->text += r;
     };
   };
-  const struct {
-    const char* what;
-    std::function<void(Doris*)> damage;
-    int at;  // record of the real file at the requested time
-  } cases[] = {
+  // What is damaged, how, and the record of the real file at the requested time.
+  const std::tuple<const char*, std::function<void(Doris*)>, int> cases[] = {
       {"no records", [](Doris* d) { d->records.clear(); }, 0},
       {"one record", [](Doris* d) { d->records.resize(1); }, 0},
       {"eight records", [](Doris* d) { d->records.resize(8); }, 0},
@@ -293,21 +289,20 @@ TEST_F(BadDoris, HostileFilesGiveTheirCodes) {
       {"sensing start not a date", header("SENSING_START", "\"xx-MAR-2008"), 20},
       {"blank sensing stop", header("SENSING_STOP", "\"                           "), 20},
   };
-  for (const auto& c : cases) EXPECT_EQ(Read(Write(c.damage), time(c.at)), 4) << c.what;
+  for (const auto& [what, damage, at] : cases) EXPECT_EQ(Read(Write(damage), time(at)), 4) << what;
   // An empty file.
   spit(path("empty"), "");
   EXPECT_EQ(Read(path("empty"), time(20)), 4);
   // Nine records are enough.
   EXPECT_EQ(Read(Write([](Doris* d) { d->records.resize(9); }), time(4)), 0);
   // Only the four orbit products are read.
-  const struct {
-    const char* name;
-    int code;
-  } names[] = {{"DOR_VOR_AX", 0},  {"DOR_POR_AX", 0},  {"AUX_FRO_AX", 0},  {"AUX_FPO_AX", 0},
-               {"DOR_NL__AX", 12}, {"ASA_WSS_1P", 12}, {"dor_vor_ax", 12}, {"DOR_VOR_1P", 12}};
-  for (const auto& c : names) {
-    const std::string file = Write([&c](Doris* d) { d->header.replace(9, 10, c.name); });
-    EXPECT_EQ(Read(file, time(20)), c.code) << c.name;
+  const std::pair<const char*, int> names[] = {
+      {"DOR_VOR_AX", 0},  {"DOR_POR_AX", 0},  {"AUX_FRO_AX", 0},  {"AUX_FPO_AX", 0},
+      {"DOR_NL__AX", 12}, {"ASA_WSS_1P", 12}, {"dor_vor_ax", 12}, {"DOR_VOR_1P", 12}};
+  for (const auto& [name, code] : names) {
+    const char* product = name;
+    const std::string file = Write([product](Doris* d) { d->header.replace(9, 10, product); });
+    EXPECT_EQ(Read(file, time(20)), code) << name;
   }
   EXPECT_EQ(Read(kXca, time(20)), 12);
   EXPECT_EQ(Read(path("absent"), time(20)), 9);
@@ -315,20 +310,17 @@ TEST_F(BadDoris, HostileFilesGiveTheirCodes) {
 
 // Damage within a long grid's reach is found, a short grid around the same time misses it.
 TEST_F(BadDoris, DamageWithinTheGridsReachGives4) {
-  const struct {
-    const char* what;
-    std::function<void(Doris*)> damage;
-  } cases[] = {
+  const std::pair<const char*, std::function<void(Doris*)>> cases[] = {
       {"a date", [](Doris* d) { Damage(d, 33, 0, "3X"); }},
       {"a position", [](Doris* d) { Damage(d, 27, 44, "+649x931.106"); }},
       {"a velocity", [](Doris* d) { Damage(d, 31, 109, "++692.698996"); }},
       {"records out of order", [](Doris* d) { std::swap(d->records[28], d->records[29]); }},
   };
-  for (const auto& c : cases) {
-    const std::string file = Write(c.damage);
+  for (const auto& [what, damage] : cases) {
+    const std::string file = Write(damage);
     // 41 vectors 30 s apart span records 10 to 30 around record 20.
-    EXPECT_EQ(Read(file, time(20), 41, 30.0), 4) << c.what;
-    EXPECT_EQ(Read(file, time(20)), 0) << c.what;
+    EXPECT_EQ(Read(file, time(20), 41, 30.0), 4) << what;
+    EXPECT_EQ(Read(file, time(20)), 0) << what;
   }
 }
 

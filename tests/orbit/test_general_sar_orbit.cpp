@@ -426,26 +426,23 @@ TEST(Rtbis, RootEitherWayRoundOrAFailureCode) {
 // One polynomial through all vectors: within a millimetre up to 11 vectors 5 s apart.
 TEST(StateVectors, ClosedFormOrbitWithinAMillimetre) {
   CircularOrbit orbit;
-  const struct {
-    int n;
-    double dt;
-  } grids[] = {{5, 5.0}, {11, 5.0}, {5, 10.0}};
-  for (const auto& g : grids) {
+  const std::pair<int, double> grids[] = {{5, 5.0}, {11, 5.0}, {5, 10.0}};  // vectors, spacing
+  for (const auto& [n, dt] : grids) {
     for (double start : {orbit.tNode - 300.0, orbit.tNode + 1500.0}) {
       SAROrbitStateVectors_Obj sv;
-      Sample(orbit, start, g.dt, g.n, &sv);
+      Sample(orbit, start, dt, n, &sv);
       double p[3], v[3];
       EXPECT_EQ(sv.SVGetPos(start, p), 1);  // not fitted yet
       ASSERT_EQ(sv.SVPolyCompute(), 0);
-      const double span = (g.n - 1) * g.dt;
+      const double span = (n - 1) * dt;
       double worstP = 0.0, worstV = 0.0;
       for (double s = 0.0; s <= span; s += span / 97.0) {
         ASSERT_EQ(sv.SVGetPos(start + s, p), 0);
         ASSERT_EQ(sv.SVGetVel(start + s, v), 0);
         Track(orbit, start + s, p, v, &worstP, &worstV);
       }
-      EXPECT_LT(worstP, 1e-3) << g.n << " vectors " << g.dt << " s apart";
-      EXPECT_LT(worstV, 1e-3) << g.n << " vectors " << g.dt << " s apart";
+      EXPECT_LT(worstP, 1e-3) << n << " vectors " << dt << " s apart";
+      EXPECT_LT(worstV, 1e-3) << n << " vectors " << dt << " s apart";
     }
   }
 }
@@ -533,10 +530,7 @@ TEST_F(OrbitHeaders, HeadersAndClonesKeepTheVectors) {
 // Legacy keys read as they stand; incomplete sections and absurd counts are refused.
 TEST_F(OrbitHeaders, LegacyAndInvalidHeaders) {
   const std::string head = "[StateVectorData]\nTimeFirst = 730000000.5\nTimeDelta = 10\n";
-  const struct {
-    std::string text;
-    int code;
-  } cases[] = {
+  const std::pair<std::string, int> cases[] = {
       {head + "nStateVectors = 2\npos = {1 2 3 4 5 6}\nvel = {-1 -2 -3 -4 -5 -6}\n", 0},
       {"[StateVectorData]\nTimeFirst = 1\nnStateVectors = 1\npos = {1 2 3}\nvel = {1 2 3}\n", 4},
       {head + "nStateVectors = 2\npos = {1 2 3}\nvel = {1 2 3 4 5 6}\n", 4},
@@ -546,14 +540,14 @@ TEST_F(OrbitHeaders, LegacyAndInvalidHeaders) {
       {"no section at all\n", 4},
   };
   int i = 0;
-  for (const auto& c : cases) {
+  for (const auto& [text, code] : cases) {
     // A file of its own each: headers are cached by name.
     const std::string file = path("sv" + std::to_string(i++) + ".hdr");
-    spit(file, c.text);
+    spit(file, text);
     SAROrbitStateVectors_Obj sv;
-    EXPECT_EQ(sv.readhdr(file.c_str()), c.code) << c.text;
-    if (c.code != 0) {
-      EXPECT_TRUE(sv.positions() == nullptr) << c.text;
+    EXPECT_EQ(sv.readhdr(file.c_str()), code) << text;
+    if (code != 0) {
+      EXPECT_TRUE(sv.positions() == nullptr) << text;
       continue;
     }
     EXPECT_EQ(sv.t0(), 730000000.5);

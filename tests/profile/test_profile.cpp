@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -310,14 +311,12 @@ TEST_F(Profile, ParameterFormsWriteThrough) {
 
 TEST(CaseFold, ComparesLikeStrcmpOfLowerCase) {
   const char* same = "Key";
-  const struct {
-    const char *a, *b;
-    int sign;
-  } cases[] = {{"MAR", "mar", 0}, {"abc", "ABD", -1}, {"b", "A", 1},     {"ab", "a", 1},
-               {"", "", 0},       {nullptr, "a", -1}, {"a", nullptr, 1}, {same, same, 0}};
-  for (const auto& c : cases) {
-    const int r = mystrcasecmp(c.a, c.b);
-    EXPECT_EQ((r > 0) - (r < 0), c.sign) << (c.a ? c.a : "null") << " " << (c.b ? c.b : "null");
+  const std::tuple<const char*, const char*, int> cases[] = {
+      {"MAR", "mar", 0}, {"abc", "ABD", -1}, {"b", "A", 1},     {"ab", "a", 1},
+      {"", "", 0},       {nullptr, "a", -1}, {"a", nullptr, 1}, {same, same, 0}};
+  for (const auto& [a, b, sign] : cases) {
+    const int r = mystrcasecmp(a, b);
+    EXPECT_EQ((r > 0) - (r < 0), sign) << (a ? a : "null") << " " << (b ? b : "null");
   }
 }
 
@@ -393,26 +392,23 @@ TEST_F(Profile, AbsurdCountsAndOverLongValuesStayBounded) {
 // A file beyond the size limit is not read: reads refused, writes fail, the file kept.
 TEST_F(Profile, FilesBeyondTheSizeLimitAreRefused) {
   const std::string head = "[S]\nK = 1\n";
-  const struct {
-    const char* name;
-    long long size;  // padded with NUL bytes to this size; 0: /dev/zero
-    bool refused;
-  } cases[] = {
+  // Name, size the file is padded to with NUL bytes (0: /dev/zero), refused.
+  const std::tuple<const char*, long long, bool> cases[] = {
       {"at_limit.par", kProfileMaxFileSize, false},
       {"over_limit.par", kProfileMaxFileSize + 1, true},
       {"/dev/zero", 0, true},  // no size known beforehand, no end
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& [name, size, refused] : cases) {
+    SCOPED_TRACE(name);
     FreeProfile();
-    std::string f = c.name;
-    if (c.size > 0) {
-      f = WriteFile(c.name, head);
-      std::filesystem::resize_file(f, static_cast<uintmax_t>(c.size));
+    std::string f = name;
+    if (size > 0) {
+      f = WriteFile(name, head);
+      std::filesystem::resize_file(f, static_cast<uintmax_t>(size));
     }
     char buffer[8] = "unset";
     int n = 0;
-    if (!c.refused) {
+    if (!refused) {
       EXPECT_EQ(GetMyProfileString("S", "K", buffer, sizeof buffer, f.c_str()), 0);
       EXPECT_STREQ(buffer, "1");
       continue;
@@ -425,8 +421,8 @@ TEST_F(Profile, FilesBeyondTheSizeLimitAreRefused) {
     EXPECT_EQ(GetSetProfileChar(kProfileSet, "S", "K", "2", f.c_str()), nullptr);
     EXPECT_EQ(WriteMyProfileString("S", "K", "2", f.c_str()), 10);
     EXPECT_EQ(SyncProfile(f.c_str()), 0);
-    if (c.size > 0) {
-      EXPECT_EQ(std::filesystem::file_size(f), static_cast<uintmax_t>(c.size));
+    if (size > 0) {
+      EXPECT_EQ(std::filesystem::file_size(f), static_cast<uintmax_t>(size));
       EXPECT_EQ(slurp(f).substr(0, head.size()), head);
     }
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "../orbit/orbit_test_files.h"
 #include "metadata_fixture.h"
@@ -150,20 +151,16 @@ TEST_F(SarContainer, MissingDamagedAndHostileHeaders) {
     EXPECT_TRUE(enabledSet(gs).empty()) << name;
   }
   // Absurd counts disable the sections that hold them and nothing else.
-  struct Hostile {
-    const char *from, *to;
-    std::set<int> off;
-  };
-  const Hostile cases[] = {
+  const std::tuple<const char*, const char*, std::set<int>> cases[] = {
       {"<ndc>2</ndc>", "<ndc>1000000000</ndc>", {GS::GS_POLYSAR}},
       {"<PatternSamples>5<", "<PatternSamples>1000000000<", {GS::GS_ANTENNA}},
       {"<NrOfPixelsPerLine>120<", "<NrOfPixelsPerLine>-7<", {GS::GS_DATAFILE, GS::GS_BUFFERFILE}},
       {"<nSV_n>7<", "<nSV_n>1000000000<", {GS::GS_STATEVECTORS, GS::GS_ORBIT}},
       {"<nSV_n>7<", "<nSV_n>3<", {GS::GS_ORBIT}},  // fewer vectors than the orbit needs
   };
-  for (const Hostile& h : cases) {
-    ASSERT_EQ(gs.GSread(edited(good, h.from, h.to).c_str()), 0);
-    EXPECT_EQ(enabledSet(gs), allBut(h.off)) << h.to;
+  for (const auto& [from, to, off] : cases) {
+    ASSERT_EQ(gs.GSread(edited(good, from, to).c_str()), 0);
+    EXPECT_EQ(enabledSet(gs), allBut(off)) << to;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "time/date_text.h"
 #include "time/mjd_time.h"
@@ -20,10 +21,7 @@ std::string Text(double t) {
 }
 
 TEST(DateText, TextsGiveTheCalendarsSeconds) {
-  const struct {
-    const char* text;
-    double want;
-  } cases[] = {
+  const std::pair<const char*, double> cases[] = {
       {"1-JAN-1985", 0.0},
       {"01-JAN-2000 00:00:00", kSec85At2000},
       {"03-MAR-2004 10:21:43.123456", truth::Sec85(2004, 3, 3, 10, 21, 43.123456)},
@@ -35,7 +33,7 @@ TEST(DateText, TextsGiveTheCalendarsSeconds) {
       {"15-jUl-1999", truth::Sec85(1999, 7, 15)},
       {"SENSING_START=\"03-MAR-2004 10:21:43", truth::Sec85(2004, 3, 3, 10, 21, 43)},
   };
-  for (const auto& c : cases) EXPECT_NEAR(ascii2sec85(c.text), c.want, 1e-6) << c.text;
+  for (const auto& [text, want] : cases) EXPECT_NEAR(ascii2sec85(text), want, 1e-6) << text;
   // The month, which the seconds do not show.
   DateFields f;
   ASSERT_EQ(date2str("03-mar-2004 10:21:43.25", &f), 0);
@@ -43,10 +41,7 @@ TEST(DateText, TextsGiveTheCalendarsSeconds) {
 }
 
 TEST(DateText, BadTextsGiveTheirFlags) {
-  const struct {
-    std::string text;
-    int code;
-  } cases[] = {
+  const std::pair<std::string, int> cases[] = {
       {"29-FEB-1900", kDateBadDay},
       {"29-FEB-2001", kDateBadDay},
       {"32-JAN-2001", kDateBadDay},
@@ -64,7 +59,7 @@ TEST(DateText, BadTextsGiveTheirFlags) {
       {"no digits here", -1},
   };
   DateFields f;
-  for (const auto& c : cases) EXPECT_EQ(date2str(c.text.c_str(), &f), c.code) << c.text;
+  for (const auto& [text, code] : cases) EXPECT_EQ(date2str(text.c_str(), &f), code) << text;
   EXPECT_NE(date2str((std::string(41, 'x') + "1-JAN-2000").c_str(), &f), 0);
   EXPECT_EQ(date2str(nullptr, &f), -1);
   double d = 7.0;
