@@ -2,6 +2,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "metadata_fixture.h"
@@ -136,13 +137,9 @@ TEST_F(SectionTest, EveryFieldTypeRoundTrips) {
 TEST_F(SectionTest, EditedFilesReadOrFailWithoutHarm) {
   const std::string file = path("edited.xml");
   const std::string good = writeAll(file);
-  struct Case {
-    const char* from;
-    std::string to;
-    bool reads;
-    int series;  // values read into the array; -1: not checked
-  };
-  const Case cases[] = {
+  // Text replaced, its replacement, whether the file reads, values read into the array (-1: not
+  // checked).
+  const std::tuple<const char*, std::string, bool, int> cases[] = {
       {"<Optional>55</Optional>", "", true, 3},
       {"<Text>Text with", "<Txet>Text with", false, -1},
       {"<Count>3</Count>", "<Count>2147483648</Count>", false, 0},
@@ -154,21 +151,21 @@ TEST_F(SectionTest, EditedFilesReadOrFailWithoutHarm) {
       {">first<", ">" + std::string(511, 'x') + "<", true, 3},
       {">first<", ">" + std::string(512, 'x') + "<", false, -1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.to.substr(0, 40));
+  for (const auto& [from, to, reads, series] : cases) {
+    SCOPED_TRACE(to.substr(0, 40));
     std::string xml = good;
-    replace(xml, c.from, c.to);
+    replace(xml, from, to);
     spit(file, xml);
     AllTypes in;
-    EXPECT_EQ(in.readAuxiliaryFile(file.c_str(), 1, "AllTypes"), c.reads);
-    if (c.series >= 0) {
-      EXPECT_EQ(in.series.size(), static_cast<size_t>(c.series));
+    EXPECT_EQ(in.readAuxiliaryFile(file.c_str(), 1, "AllTypes"), reads);
+    if (series >= 0) {
+      EXPECT_EQ(in.series.size(), static_cast<size_t>(series));
     }
-    if (c.to.empty()) {
+    if (to.empty()) {
       EXPECT_EQ(in.optional, 7);
     }
-    if (c.from[1] == 'f') {
-      EXPECT_EQ(std::strlen(in.names[0]), c.reads ? 511u : 5u);  // or "unset" kept
+    if (from[1] == 'f') {
+      EXPECT_EQ(std::strlen(in.names[0]), reads ? 511u : 5u);  // or "unset" kept
     }
   }
   AllTypes in;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -36,22 +37,21 @@ class AuxFiles : public MetadataTest {};
 // Known reference angles and first gains of the file; SS1 has the last slot of its own, SS2 shares
 // the slot of IS3; 0 dB at the centre of every pattern.
 TEST_F(AuxFiles, CalibrationPatternsFollowTheSwathSlotsAndPolarisations) {
-  const struct {
-    const char *swath, *polarisation;
-    double reference, firstDb;
-  } cases[] = {{"SS1", "H/H", 19.163, -3.8827},
-               {"IS1", "H/V", 16.628, -19.8203},
-               {"IS1", "H/H", 16.628, -18.6224},
-               {"SS2", "V/V", 25.243, -30.3441},
-               {"IS3", "V/V", 25.243, -30.3441}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.swath) + c.polarisation);
+  // Swath, polarisation, reference angle and first gain (dB).
+  const std::tuple<const char*, const char*, double, double> cases[] = {
+      {"SS1", "H/H", 19.163, -3.8827},
+      {"IS1", "H/V", 16.628, -19.8203},
+      {"IS1", "H/H", 16.628, -18.6224},
+      {"SS2", "V/V", 25.243, -30.3441},
+      {"IS3", "V/V", 25.243, -30.3441}};
+  for (const auto& [swath, polarisation, reference, firstDb] : cases) {
+    SCOPED_TRACE(std::string(swath) + polarisation);
     AntennaPattern_Obj p;
-    patternOf(&p, c.swath, c.polarisation);
+    patternOf(&p, swath, polarisation);
     ASSERT_EQ(p.PatternSamples, 201);
-    EXPECT_NEAR(p.StartAngle, c.reference - 5.0, 1e-4);
+    EXPECT_NEAR(p.StartAngle, reference - 5.0, 1e-4);
     EXPECT_EQ(p.DeltaAngle, 0.05);
-    EXPECT_NEAR(p.pattern()[0], gain(c.firstDb), 1e-5);
+    EXPECT_NEAR(p.pattern()[0], gain(firstDb), 1e-5);
     EXPECT_NEAR(p.pattern()[100], 1.0, 1e-6);
   }
   // Unknown swath or polarisation texts are refused before any read.

@@ -153,32 +153,28 @@ TEST_F(ClosedFormDoris, AscendingNodeOfTheOrbit) {
 TEST_F(ClosedFormDoris, SceneGridsFollowTheOrbitOverTheirWholeLength) {
   const std::string file = WriteRecords("grid", std::vector<double>(kRecords, 0.0));
   const double first = records_.front().t, last = records_.back().t, middle = records_[60].t;
-  const struct {
-    const char* what;
-    double duration;
-    double t0;     // first vector of the grid, or
-    double tLast;  // last vector of the grid when t0 is 0
-  } scenes[] = {
+  // Scene, duration, first vector of the grid or (when 0) its last vector.
+  const std::tuple<const char*, double, double, double> scenes[] = {
       {"one minute", 60.0, middle, 0.0},
       {"ten minutes", 600.0, middle, 0.0},
       {"half an hour from the first record", 1800.0, first, 0.0},
       {"half an hour up to the last record", 1800.0, 0.0, last},
   };
-  for (const auto& s : scenes) {
+  for (const auto& [what, duration, firstVector, lastVector] : scenes) {
     double unused = 0.0, dt = 0.0;
     int n = 0;
-    ASSERT_EQ(StateVectorGridENVI(0.0, s.duration, &unused, &dt, &n), 0);
+    ASSERT_EQ(StateVectorGridENVI(0.0, duration, &unused, &dt, &n), 0);
     // The grid starts 0.2 duration before the scene.
-    const double t0 = s.t0 != 0.0 ? s.t0 : s.tLast - (n - 1) * dt;
+    const double t0 = firstVector != 0.0 ? firstVector : lastVector - (n - 1) * dt;
     GeneralSAROrbit o;
-    ASSERT_EQ(o.GetStateVectorsENVI(file.c_str(), t0 + 0.2 * s.duration, s.duration), 0) << s.what;
-    ASSERT_EQ(o.n(), n) << s.what;
-    ASSERT_EQ(o.t0(), t0) << s.what;
+    ASSERT_EQ(o.GetStateVectorsENVI(file.c_str(), t0 + 0.2 * duration, duration), 0) << what;
+    ASSERT_EQ(o.n(), n) << what;
+    ASSERT_EQ(o.t0(), t0) << what;
     double worstP = 0.0, worstV = 0.0;
     for (int i = 0; i < n; ++i)
       Track(orbit_, t0 + i * dt, o.positions() + 3 * i, o.velocities() + 3 * i, &worstP, &worstV);
-    EXPECT_LT(worstP, 3e-3) << s.what;
-    EXPECT_LT(worstV, 3e-6) << s.what;
+    EXPECT_LT(worstP, 3e-3) << what;
+    EXPECT_LT(worstV, 3e-6) << what;
   }  // The state-vector object of nine vectors, and none before the file.
   SAROrbitStateVectors_Obj sv;
   ASSERT_EQ(GetStateVectorsENVI(file.c_str(), first + 62.5, 5.0, 9, &sv), 0);
