@@ -229,7 +229,9 @@ TEST(ProductHeader, FieldsAreScannedWithinTheirWidth) {
   const std::string& er1 = vlr_test::kSampleEr1Xca;
   ASSERT_EQ(read_envisat_headers(er1.c_str(), &h), 0);
   EXPECT_EQ(h.softwareVer, "");
+  EXPECT_EQ(h.product, "ASA_XCA_AXVIEC20050301_000000_19910101_000000_20100101_000000");
   EXPECT_EQ(h.sensingStart, "01-JAN-1991 00:00:00.000000");
+  EXPECT_EQ(h.productType, "XCA");
   EXPECT_FALSE(h.wss);
 }
 
@@ -301,6 +303,8 @@ TEST(EnvisatTypes, CheckDorvorWantsAnAsarProductInsideTheOrbitsValidity) {
       {"ASA_WSS_1P", "01-MAR-2008 21:55:27.000001", true, 0, "", 1},
       {"ASA_WSS_1P", "03-MAR-2008 00:23:26.999999", true, 0, "", 1},
       {"ASA_WSS_1P", "03-MAR-2008 00:23:27.000000", true, 0, "", 0},
+      {"ASA_WSS_1P", "01-MAR-2008 21:00:00.000000", true, 0, "", 0},
+      {"ASA_WSS_1P", "04-MAR-2008 10:00:00.000000", true, 0, "", 0},
       {"ASA_WSS_1P", "02-MAR-2008 10:99:00.000000", true, 0, "", 0},
       {"ASA_WSS_1P", "                           ", true, 0, "", 0},
       {"ASA_WSS_1P", inside, true, 351, "xx-MAR-2008 21:55:27.000000", 0},

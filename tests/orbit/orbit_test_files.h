@@ -19,6 +19,7 @@
 namespace orbit_test {
 
 const std::string kVor = vlr_test::kSampleVor;
+const std::string kPor = vlr_test::kSamplePor;
 const std::string kXca = vlr_test::kSampleXca;
 
 constexpr size_t kHeaderSize = 1625;

@@ -42,7 +42,11 @@ TEST(RealOrbit, RecordsOrbitNumbersAndValidity) {
     }
     EXPECT_EQ(orbit, r.orbit);
   }
+  // The preliminary orbit file of the samples.
+  const Record por = ParseRecord(SplitDoris(kPor).records[5]);
   double p[3];
+  ASSERT_EQ(interp_orb_l(kPor.c_str(), por.t, 1, 0.0, p, nullptr, nullptr, 0, nullptr), 0);
+  EXPECT_EQ(p[2], por.p[2]);
   // Between two orbits the nearer record's number, at half way the later one.
   size_t j = 1;
   while (records[j].orbit == records[j - 1].orbit) ++j;

@@ -164,6 +164,27 @@ TEST_F(SarContainer, MissingDamagedAndHostileHeaders) {
   }
 }
 
+// A clone copies an orbit of the largest count of state vectors whole; its model follows the orbit.
+TEST_F(SarContainer, LongOrbitsCloneWhole) {
+  const orbit_test::CircularOrbit orbit;
+  const double t0 = orbit.tNode, last = t0 + (kMaxStateVectors - 1) * 5.0;
+  GeneralSAR src;
+  orbit_test::Sample(orbit, t0, 5.0, kMaxStateVectors, &src.orbit);
+  ASSERT_EQ(src.orbit.computeApproximateSV(), 0);
+  enableOnly(src, {GS::GS_ORBIT});
+  GeneralSAR copy;
+  ASSERT_EQ(src.GSclone(&copy), 0);
+  ASSERT_EQ(copy.orbit.n(), kMaxStateVectors);
+  double worstP = 0.0, worstV = 0.0;
+  for (double t : {t0 + 2.5, t0 + 250234.5, last - 0.3}) {
+    double p[3], v[3];
+    ASSERT_EQ(copy.orbit.SVGetPos(t, p), 0) << t;
+    ASSERT_EQ(copy.orbit.SVGetVel(t, v), 0) << t;
+    orbit_test::Track(orbit, t, p, v, &worstP, &worstV);
+  }
+  EXPECT_LT(worstP, 1e-3);
+}
+
 // An image seen from 7000 m/s whose Doppler rate is -2 V^2 / (lambda R) at near and far range:
 // the equivalent speed is V combined with the squint, the distance the near range under it.
 class EquivalentSpeed : public SarContainer {

@@ -173,6 +173,8 @@ TEST_P(SynthProduct, GdalReadsWhatTheTruthSays) {
   const std::pair<const char*, std::string> fields[] = {
       {"MPH_PRODUCT", scene.at("Product")},
       {"MPH_SENSING_START", scene.at("SensingStartText")},
+      {"MPH_SENSING_STOP", scene.at("SensingStopText")},
+      {"SPH_FIRST_LINE_TIME", scene.at("SensingStartText")},
       {"SPH_LAST_LINE_TIME", scene.at("SensingStopText")},
       {"SPH_MDS1_TX_RX_POLAR",
        first.count("Polarisation") ? first.at("Polarisation") : scene.at("Polarisation")},
@@ -180,14 +182,23 @@ TEST_P(SynthProduct, GdalReadsWhatTheTruthSays) {
       {"DS_ORBIT_STATE_VECTOR_1________NAME", scene.at("OrbitFile")}};
   for (const auto& [key, value] : fields) EXPECT_EQ(md[key], value) << key;
   if (wss) {
-    EXPECT_EQ(md["MPH_ABS_ORBIT"], signed_int("%+06lld", std::stoll(scene.at("AbsOrbit"))));
-    EXPECT_EQ(md["SPH_PASS"], scene.at("Pass"));
-    EXPECT_EQ(md["SPH_DATA_TYPE"], "SWORD");
+    const std::pair<const char*, std::string> wssFields[] = {
+        {"MPH_ABS_ORBIT", signed_int("%+06lld", std::stoll(scene.at("AbsOrbit")))},
+        {"MPH_REL_ORBIT", signed_int("%+06lld", std::stoll(scene.at("RelOrbit")))},
+        {"SPH_PASS", scene.at("Pass")},
+        {"SPH_SWATH", "WS"},
+        {"SPH_DATA_TYPE", "SWORD"},
+        {"SPH_LINE_LENGTH", signed_int("%+06lld", std::stoll(first.at("Samples")))}};
+    for (const auto& [key, value] : wssFields) EXPECT_EQ(md[key], value) << key;
     EXPECT_NEAR(std::stod(md["SPH_LINE_TIME_INTERVAL"]), std::stod(scene.at("LineTimeInterval")),
                 1e-9);
     EXPECT_NEAR(std::stod(md["SPH_RANGE_SPACING"]), std::stod(scene.at("RangeSpacing")), 1e-6);
-    EXPECT_EQ(std::stoll(md["SPH_FIRST_NEAR_LAT"]),
-              std::llround(std::stod(scene.at("SphFirstNearLat")) * 1e6));
+    const std::pair<const char*, const char*> corners[] = {
+        {"SPH_FIRST_NEAR_LAT", "SphFirstNearLat"},
+        {"SPH_FIRST_NEAR_LONG", "SphFirstNearLon"},
+        {"SPH_LAST_FAR_LAT", "SphLastFarLat"}};
+    for (const auto& [key, truthKey] : corners)
+      EXPECT_EQ(std::stoll(md[key]), std::llround(std::stod(scene.at(truthKey)) * 1e6)) << key;
     EXPECT_EQ(md["DS_EXTERNAL_CALIBRATION________NAME"], scene.at("XcaFile"));
   } else {
     EXPECT_EQ(md["SPH_SPH_DESCRIPTOR"], scene.at("Descriptor"));
