@@ -40,6 +40,14 @@ double Since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// CPU time of the whole process so far, user and system, in seconds.
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+         1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
 void PrintUsage() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -109,8 +117,10 @@ int Multilook(int argc, char** argv) {
   std::snprintf(output.OutputFilename, kMlookNameSize, "%s", argv[4]);
   mlook ml(&conf, &input, &output);
   const auto start = std::chrono::steady_clock::now();
+  const double startCpu = CpuSeconds();
   if (ml.readimages_kestova() != 0 || ml.run() != 0 || ml.writepar() != 0) return 1;
   const double seconds = Since(start);
+  std::printf("cpu_seconds %.3f\n", CpuSeconds() - startCpu);
   std::printf("seconds %.3f\nlooks %d\ndecimation %d\nsamples %d\nlines %d\nplan", seconds,
               ml.looks(), ml.decimation(), ml.outputSamples(), ml.outputLines());
   for (int k = 0; k < kMlookSwaths; ++k)
@@ -118,7 +128,7 @@ int Multilook(int argc, char** argv) {
                 static_cast<long long>(ml.transformedLines(k)));
   std::printf("\n");
   PrintUsage();
-  if (conf.Sl2Gr != 0) {
+  if (conf.Sl2Gr != 0 && std::getenv("BENCH_NO_RESAMPLING_ERROR") == nullptr) {
     // Largest difference, in composite samples, between the range times the
     // ground-range resampling used and the exact solution, on every third
     // line.
@@ -145,14 +155,17 @@ int Multilook(int argc, char** argv) {
     GeocodeFigures figures;
     MapGrid map;
     const auto geocodeStart = std::chrono::steady_clock::now();
+    const double geocodeCpu = CpuSeconds();
     if (GeocodeMultilook(argv[4], grid, orbit, GeocodeOptions(), conf.GrSamplingStep, argv[6],
                          &message, &map, &figures) != 0) {
       std::fprintf(stderr, "%s\n", message.c_str());
       return 1;
     }
     std::printf(
-        "geocode_seconds %.3f\ngeocode_map %d %d\ngeocode_exact %d\ngeocode_cog_seconds %.3f\n",
-        Since(geocodeStart), map.width, map.height, figures.exactSolutions, figures.cogSeconds);
+        "geocode_seconds %.3f\ngeocode_cpu_seconds %.3f\ngeocode_map %d %d\ngeocode_exact "
+        "%d\ngeocode_cog_seconds %.3f\n",
+        Since(geocodeStart), CpuSeconds() - geocodeCpu, map.width, map.height,
+        figures.exactSolutions, figures.cogSeconds);
     std::printf("geocode_start_rss_mib %.1f\ngeocode_peak_rss_mib %.1f\n", startRss,
                 StatusMib("VmHWM"));
     return 0;

@@ -11,7 +11,8 @@
 #     GeoTIFF), in the same process as that multilook, with the memory it
 #     added.
 # Prints the times, the ratio of the multilook to its transforms and the
-# peak memory of each step.
+# peak memory of each step, and the CPU time of the ground-range multilook
+# and of its geocoding (a comparison that a busy machine disturbs less).
 #
 #   bench/multilook.sh [BUILD_DIR] [SIZE]
 #
@@ -44,7 +45,7 @@ best() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
 # Rounds of every step, interleaved so that a slow spell of the machine
 # does not fall on one of them only; the best time of each counts.
 cat "$product" > /dev/null
-import_s=; slant_s=; ground_s=; fft_s=; geo_s=
+import_s=; slant_s=; ground_s=; fft_s=; geo_s=; ground_cpu=; geo_cpu=
 for round in 1 2 3; do
   "$build/bin/bench_multilook" import "$product" "$orbit" "$xca" "$work/R" > "$work/import.txt"
   import_s=$(best "$(value seconds "$work/import.txt")" "$import_s")
@@ -58,6 +59,8 @@ for round in 1 2 3; do
     > "$work/ground.txt"
   ground_s=$(best "$(value seconds "$work/ground.txt")" "$ground_s")
   geo_s=$(best "$(value geocode_seconds "$work/ground.txt")" "$geo_s")
+  ground_cpu=$(best "$(value cpu_seconds "$work/ground.txt")" "$ground_cpu")
+  geo_cpu=$(best "$(value geocode_cpu_seconds "$work/ground.txt")" "$geo_cpu")
   rm -f "$work/R_gr" "$work/R_geo.tif" "$work/R_geo.tif.sml"
   sync
   # shellcheck disable=SC2046
@@ -68,7 +71,7 @@ done
 awk -v i="$import_s" -v im="$(value peak_rss_mib "$work/import.txt")" \
     -v s="$slant_s" -v sm="$(value peak_rss_mib "$work/slant.txt")" \
     -v g="$ground_s" -v gm="$(value peak_rss_mib "$work/ground.txt")" \
-    -v f="$fft_s" -v geo="$geo_s" -v map="$(value geocode_map "$work/ground.txt")" \
+    -v f="$fft_s" -v geo="$geo_s" -v gc="$ground_cpu" -v geoc="$geo_cpu" -v map="$(value geocode_map "$work/ground.txt")" \
     -v g0="$(value geocode_start_rss_mib "$work/ground.txt")" \
     -v g1="$(value geocode_peak_rss_mib "$work/ground.txt")" \
     -v looks="$(value looks "$work/ground.txt")" -v d="$(value decimation "$work/ground.txt")" \
@@ -87,5 +90,6 @@ awk -v i="$import_s" -v im="$(value peak_rss_mib "$work/import.txt")" \
   printf "multilook / transforms: slant %.2f, ground %.2f\n", s / f, g / f
   printf "%-40s %8.2f s  peak %7.1f MiB (%.1f MiB at its start)\n", "geocoding of the ground-range output", geo, g1, g0
   printf "map %s pixels; geocoding / ground-range multilook: %.2f\n", map, geo / g
+  printf "CPU time (both threads): ground-range multilook %.2f s, geocoding %.2f s, ratio %.2f\n", gc, geoc, geoc / gc
   printf "ground-range resampling times within %s composite samples of the exact ones\n", err
 }'

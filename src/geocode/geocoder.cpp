@@ -193,11 +193,14 @@ class Geocoder {
           c = end;
           continue;
         }
+        // Along the row the position is linear between the cell's sides.
+        const double line0 = (1 - u) * la + u * ld, column0 = (1 - u) * ca + u * cd;
+        const double lineStep = ((1 - u) * lb + u * le - line0) / kLookupStep;
+        const double columnStep = ((1 - u) * cb + u * ce - column0) / kLookupStep;
         for (; c < end; ++c) {
-          const double v = (c + 0.0) / kLookupStep - j;
-          const double line = (1 - u) * ((1 - v) * la + v * lb) + u * ((1 - v) * ld + v * le);
-          const double column = (1 - u) * ((1 - v) * ca + v * cb) + u * ((1 - v) * cd + v * ce);
-          out[c] = sample(w.window.data(), wl0, wl1, wc0, wc1, ww, line, column);
+          const double v = c - j * kLookupStep;
+          out[c] = sample(w.window.data(), wl0, wl1, wc0, wc1, ww, line0 + v * lineStep,
+                          column0 + v * columnStep);
         }
       }
     }
