@@ -1,5 +1,4 @@
-// A wide-swath product generated and extracted once; each test converts
-// copies of its headers and rasters in its own installation's working folder.
+// A wide-swath product extracted once; tests convert copies of its files in their own folders.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,6 +1,4 @@
-// The conversion's other roads: the suite header read back into the library's
-// sections, the five sub-swaths of an import moved to their final names, and
-// the composed product that carries the calibration file's fixed headers.
+// The suite header read back, the sub-swaths of an import renamed, and the composed product.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -23,8 +21,7 @@ void ExpectSameFamily(const std::vector<P>& a, const std::vector<P>& b) {
   }
 }
 
-// The suite header read back gives the library header's values: one field of
-// each kind that the multilook never reads.
+// Read back, the suite header gives the library's values (one of each kind the multilook skips).
 TEST_F(Conversion, RoundTripGivesBackEachKindOfValue) {
   const std::string raster = copySwath(4, "R4");
   const std::string name = raster + "_slc_hdr";
@@ -55,8 +52,7 @@ TEST_F(Conversion, RoundTripGivesBackEachKindOfValue) {
   EXPECT_EQ(ckerr_count(), 0);
 }
 
-// Headers whose values contradict each other are refused with 1; a field the
-// key files do not define raises 848642.
+// Self-contradicting headers are refused with 1; a field the key files lack raises its code.
 TEST_F(Conversion, InconsistentSuiteHeadersAreRefused) {
   const std::string raster = copySwath(1, "R1");
   const std::string name = raster + "_slc_hdr";
@@ -128,8 +124,7 @@ TEST_F(Conversion, Tessal2kestovaConvertsAndMovesEverySubSwath) {
   EXPECT_EQ(tessal2kestova("", nullptr, 0), 1);
 }
 
-// A composed product: looks, the speed from the orbit and the calibration
-// file's main and specific product headers.
+// A composed product: looks, the orbit's speed and the calibration file's product headers.
 TEST_F(Conversion, ComposedProductCarriesTheAuxiliaryFileHeaders) {
   const std::string raster = copySwath(3, "O");
   const std::string hdr = raster + ".hdr";
@@ -173,8 +168,8 @@ TEST_F(Conversion, ComposedProductCarriesTheAuxiliaryFileHeaders) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.aux);
     EXPECT_EQ(writehdr_kestova(hdr.c_str(), name.c_str(), c.aux.c_str()), c.code);
-    EXPECT_FALSE(vlr_test::Exists(name + "_tmp1_hdr"));
-    EXPECT_FALSE(vlr_test::Exists(name + "_tmp2_hdr"));
+    for (const char* temporary : {"_tmp1_hdr", "_tmp2_hdr"})
+      EXPECT_FALSE(vlr_test::Exists(name + temporary)) << temporary;
     EXPECT_EQ(ckerr_count(), 0);
   }
 

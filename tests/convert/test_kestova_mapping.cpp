@@ -1,6 +1,4 @@
-// The suite header of a converted sub-swath against the generator's truth,
-// closed forms and the library header read on its own (the geometry the
-// import states for every sub-swath is checked with the import itself).
+// The suite header of a converted sub-swath against the truth and the library header.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -138,8 +136,7 @@ TEST_F(Conversion, HeaderWithoutOrbitKeepsOnlyWhatItHolds) {
   EXPECT_NEAR(D(*h, "PixelSpacingRg"), value("Scene", "RangeSpacing"), 1e-6);
 }
 
-// Headers the suite cannot describe (polarisation, sample type) or read: 1, nothing written or
-// left allocated.  Other sample types are described by their own types, never as floats.
+// Headers the suite cannot describe or read: 1, nothing written; other sample types as they are.
 TEST_F(Conversion, HeadersDescribedAsTheyAreOrRefused) {
   const auto polarisation = [](const char* p) {
     return [p](GeneralSAR& gs) {

@@ -1,5 +1,4 @@
-// The extraction of WSS, IMS and APS products: rasters against the product's
-// bytes, metadata against the generator's values and geometry.
+// WSS, IMS and APS products extracted: rasters against the product's bytes, headers the truth.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -117,11 +116,9 @@ TEST_P(Extraction, RastersAndHeadersOfEveryImageMatchTheTruth) {
               Text(run, wss ? "Scene" : s, "Polarisation"));  // H/V for the second APS image
     EXPECT_EQ(info.SceneID, Text(run, "Scene", "Product"));
     EXPECT_EQ(info.OrbitConfiguration, Text(run, "Scene", "Pass"));
-    EXPECT_STREQ(info.SensorName, "ASAR");
-    EXPECT_STREQ(info.AcquisitionMode, kind.mode);
-    EXPECT_STREQ(info.UnitType, "VOLTcomplex");
-    EXPECT_STREQ(info.ImageType, "AZIMUTH FOCUSED");
-    EXPECT_STREQ(info.Projection, "SLANT RANGE");
+    EXPECT_EQ(std::string(info.SensorName) + "|" + info.AcquisitionMode + "|" + info.UnitType +
+                  "|" + info.ImageType + "|" + info.Projection,
+              std::string("ASAR|") + kind.mode + "|VOLTcomplex|AZIMUTH FOCUSED|SLANT RANGE");
     EXPECT_NEAR(info.ExternalCalibrationFactor, Value(run, s, "ExternalCalibrationFactor"), 1e-2);
 
     SwathInfo swath;
@@ -261,10 +258,10 @@ INSTANTIATE_TEST_SUITE_P(
              "--blank-start 3 --blank-end 9",
              2, kAps}));
 
-// Pattern records that do not fit their sub-swath (another beam, a gain that
-// is not a number) are left out; the others stay and the run succeeds.
-TEST(DamagedAntennaPatterns, RecordsThatDoNotFitAreLeftOut) {
-  const SynthRun run = synth_test::run_synth("--seed 3");
+// Pattern records that do not fit their sub-swath (another beam, a gain that is not a number) are
+// left out, and without Doppler records the headers hold no Doppler polynomial; the run succeeds.
+TEST(DamagedAnnotation, RecordsThatDoNotFitAreLeftOut) {
+  const SynthRun run = synth_test::run_synth("--seed 3 --zero-count 2");
   ASSERT_EQ(run.exit_code, 0);
   const std::vector<uint8_t> original = synth_test::read_file(run.product);
   std::string bytes(original.begin(), original.end());
@@ -283,6 +280,9 @@ TEST(DamagedAntennaPatterns, RecordsThatDoNotFitAreLeftOut) {
   for (int k = 1; k <= 5; ++k) {
     SCOPED_TRACE(k);
     const std::string hdr = run.dir + "R" + std::to_string(k) + ".hdr";
+    polySAR polys;
+    ASSERT_EQ(polys.readhdr(hdr.c_str()), 0);
+    EXPECT_TRUE(polys.ndc == 0 && polys.nfr == 1) << polys.ndc << " " << polys.nfr;
     AntennaPattern_Obj none;
     if (k == 2 || k == 4)
       EXPECT_NE(none.readhdr(hdr.c_str()), 0);

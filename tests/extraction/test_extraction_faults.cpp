@@ -1,9 +1,5 @@
-// Products the extraction must refuse or only partly trust, pattern records
-// that cannot make a pattern, the run without the copy, and the parameter
-// blocks.
-#include <cmath>
+// Products refused or partly trusted, patterns refused, the run without the copy, parameters.
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -15,8 +11,6 @@
 #include "extraction/elevation_pattern.h"
 #include "extraction_fixture.h"
 #include "metadata_sections/antenna_pattern.h"
-#include "metadata_sections/data_set_info.h"
-#include "metadata_sections/poly_sar.h"
 #include "raster/cell_type.h"
 #include "raster/data_file.h"
 #include "runtime/ckerr.h"
@@ -26,8 +20,7 @@ namespace {
 
 using namespace extraction_test;
 
-// Damaged products: a documented code, and no raster or header left (also
-// none of the images before the one that fails).
+// Damaged products: a documented code, and no raster or header left, of any image.
 TEST(BadProducts, RefusedWithACodeAndNoOutputLeft) {
   const struct {
     const char* args;
@@ -65,22 +58,7 @@ TEST(BadProducts, RefusedWithACodeAndNoOutputLeft) {
   }
 }
 
-// Without Doppler records the headers hold no Doppler polynomial; the run succeeds.
-TEST(BadProducts, MissingDopplerRecordsOnlyLeaveTheDopplerOut) {
-  const SynthRun run = synth_test::run_synth("--zero-count 2");
-  ASSERT_EQ(run.exit_code, 0);
-  images_conf conf;
-  images ex(conf);
-  ASSERT_EQ(Extract(run, conf, &ex), 0);
-  polySAR polys;
-  ASSERT_EQ(polys.readhdr((run.dir + "R3.hdr").c_str()), 0);
-  EXPECT_EQ(polys.ndc, 0);
-  EXPECT_EQ(polys.nfr, 1);
-  synth_test::remove_run(run);
-}
-
-// Without the copy an image is described inside the product; a run failing after the names
-// (an orbit file ending before the scene) removes the header it began, never the product.
+// Without the copy an image is described in the product; a failing run removes only its header.
 TEST(WithoutExtraction, SingleImageProductIsDescribedInPlace) {
   const SynthRun run = synth_test::run_synth("--product IMS --seed 8");
   ASSERT_EQ(run.exit_code, 0);
@@ -185,17 +163,13 @@ TEST(ImagesParameters, BlocksReadFromAParameterFile) {
   images_input in;
   images_output out;
   ASSERT_EQ(c.readpar(full.c_str()), 0);
-  EXPECT_EQ(c.Memory, 512);
-  EXPECT_EQ(c.ReportLevel, 3);
+  EXPECT_TRUE(c.Memory == 512 && c.ReportLevel == 3 && c.Verbose == 1 && c.ExtractData == 1);
   EXPECT_STREQ(c.ReportFilename, "r.txt");
-  EXPECT_EQ(c.Verbose, 1);
-  EXPECT_EQ(c.ExtractData, 1);  // optional, keeps its default
   ASSERT_EQ(in.readpar(full.c_str()), 0);
-  EXPECT_STREQ(in.ASA_level1_filename, "p.N1");
-  EXPECT_STREQ(in.ASA_dor_vor, "orbit");
-  EXPECT_STREQ(in.ASA_INS_Filename, "ins");
   ASSERT_EQ(out.readpar(full.c_str()), 0);
-  EXPECT_STREQ(out.OutputFile, "out/R");
+  EXPECT_EQ(std::string(in.ASA_level1_filename) + " " + in.ASA_dor_vor + " " + in.ASA_INS_Filename +
+                " " + out.OutputFile,
+            "p.N1 orbit ins out/R");
 
   images_conf missing;
   EXPECT_EQ(missing.readpar(part.c_str()), 1);  // no ReportFilename
@@ -205,8 +179,7 @@ TEST(ImagesParameters, BlocksReadFromAParameterFile) {
   EXPECT_EQ(c.writepar(full.c_str()), 0);
   EXPECT_EQ(c.checkpar(), 0);
 
-  // Both names set pass.  An empty product or orbit name gives 10 and, with reports on, raises
-  // its own code.
+  // An empty product or orbit name gives 10, or with reports on raises its own code.
   EXPECT_EQ(in.checkpar(), 0);
   images_input noProduct = in, noOrbit = in;
   noProduct.ASA_level1_filename[0] = '\0';

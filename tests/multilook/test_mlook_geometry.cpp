@@ -17,19 +17,24 @@ class MultilookGeometry : public MultilookTest {
  protected:
   void CheckCheckerboard(bool ground) {
     const Imported& p = product(kChecker);
-    // Resampling times within 0.01 composite sample of the exact ones.
-    double worst = 0.0;
+    // Resampling times within 0.01 composite sample of the exact ones; the geocoder's radar grid
+    // within a tenth of a column.
+    double worst = 0.0, worstGrid = 0.0;
     const Output o = multilook(p, ground ? "C_gr" : "C_pwr", ground, nullptr, [&](mlook& ml) {
+      MlookRadarGrid rg;
+      ASSERT_EQ(ml.radarGrid(&rg), 0);
       for (int line = 0; ground && line < ml.outputLines(); line += 3)
         for (int column = 0; column < ml.outputSamples(); ++column) {
           double az = 0.0, exact = 0.0, used = 0.0;
           ASSERT_EQ(ml.outputPixelTimes(column, line, &az, &exact), 0);
           ASSERT_EQ(ml.resampledRangeTime(column, line, &used), 0);
           worst = std::max(worst, std::fabs(used - exact) * ml.fs / ml.decimation());
+          worstGrid = std::max(worstGrid, std::fabs(rg.column(exact, rg.time(line)) - column));
         }
     });
     ASSERT_EQ(o.code, 0);
     EXPECT_LT(worst, 0.01);
+    EXPECT_LT(worstGrid, 0.1);
     const auto traj = trajectory(p);
     const Grid grid(o, p, ground ? traj.get() : nullptr);
     const Image& im = o.image;

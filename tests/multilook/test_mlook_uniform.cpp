@@ -1,5 +1,7 @@
 // A uniform scene comes out uniform (no burst stripes, no seams) at its power;
 // other settings and damaged inputs.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -143,6 +145,27 @@ TEST_F(MultilookUniformScene, BurstSelectionSetsTheOutputSpan) {
   // Temporary files are gone.
   for (int k = 1; k <= kMlookSwaths; ++k)
     EXPECT_FALSE(vlr_test::Exists(o.name + "SS" + std::to_string(k)));
+}
+
+// The extraction's own headers describe the sub-swaths while their rasters have the names the
+// extraction gave them (the conversion renames them to "<root>k_slc").
+TEST_F(MultilookUniformScene, ExtractionHeadersDescribeTheSubSwaths) {
+  const Imported& p = product(kUniform);
+  for (int k = 1; k <= kMlookSwaths; ++k) {
+    const std::string raster = p.root + std::to_string(k);
+    ASSERT_EQ(symlink((raster + "_slc").c_str(), raster.c_str()), 0);
+  }
+  mlook_conf conf;
+  mlook_input input;
+  mlook_output output;
+  std::snprintf(input.Level1Filename, kMlookNameSize, "%s", p.root.c_str());
+  mlook ml(&conf, &input, &output);
+  EXPECT_EQ(ml.readimages(), 0);
+  for (int k = 0; k < kMlookSwaths; ++k) {
+    EXPECT_EQ(ml.swathPar[k].samples, p.swath(k, "Samples")) << k;
+    EXPECT_EQ(ml.swathPar[k].bursts, p.swath(k, "Bursts")) << k;
+    unlink((p.root + std::to_string(k + 1)).c_str());
+  }
 }
 
 TEST_F(MultilookUniformScene, NegativeFlatWeightGivesAnEmptyImage) {

@@ -1,5 +1,5 @@
-// Raster data files: transfers, failure codes, large offsets, headers in both
-// forms, the byte-order readers, windows of samples in every cell type, and the buffered file.
+// Raster files: transfers, codes, large offsets, headers, byte order, sample windows, buffered
+// file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,8 +83,7 @@ inline std::string Samples(int type, bool big, int line, int first_sample, int s
   return out;
 }
 
-// kOffset header bytes 0xAA, then per line kPrefix letters 'A' + line and
-// the samples; header and prefixes zero when `blank` (only samples written).
+// Header bytes 0xAA, per line prefix letters 'A' + line and the samples; zeros when `blank`.
 inline std::string MakeRaster(int type, bool big, int lines, int pixels, bool blank = false,
                               bool real_only = false) {
   std::string bytes(kOffset, blank ? '\0' : '\xAA');
@@ -104,8 +103,7 @@ std::string RandomBytes(size_t n, unsigned seed) {
   return s;
 }
 
-// Written out of order in uneven pieces and read through random seeks, the
-// file holds and gives its bytes, unbuffered and with buffers of every size.
+// Written out of order in uneven pieces, read through random seeks, with buffers of every size.
 TEST_F(DataFileTest, BufferedAndUnbufferedTransfersGiveTheSameBytes) {
   const std::string data = RandomBytes(100003, 1);
   const int64_t size = static_cast<int64_t>(data.size());
@@ -228,9 +226,7 @@ TEST_F(DataFileTest, OffsetsBeyondFourGiB) {
   std::filesystem::remove(path("big"));
 }
 
-// A raster holds its data when the file is at least as long as the description; its copy takes
-// the data in pieces, with the header; a copy of an open file is closed and writes its header
-// like the original.
+// Held data, copies of the file in pieces with their header, and the copy of an open object.
 TEST_F(DataFileTest, HeldDataCopiesAndCopiesOfAnOpenFile) {
   DataFile df;
   Describe(&df, path("src"), CT_INT16, true, 3, 4, 2, 6);
@@ -324,8 +320,7 @@ TEST(ByteOrder, ReadersWritersAndSwappersInBothOrders) {
   }
 }
 
-// The float forms also count the largest finite float as infinite: the data sources mark
-// overflows with it.
+// The float forms count the largest finite float as infinite (the sources' overflow mark).
 TEST(ByteOrder, Classification) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -385,8 +380,7 @@ class RasterHeaderTest : public MetadataTest {
     return {{"HeaderOffset", "12"},      {"RowPrefix", "17"},   {"NrOfPixelsPerLine", "100"},
             {"NrOfLinesPerImage", "20"}, {"CellType", "INT16"}, {"ByteOrder", "MSBFirst"}};
   }
-  // read_hdr of a header file with the given text; BufferFile's reader
-  // must come to the same verdict.
+  // read_hdr of a header file with the given text; BufferFile's reader agrees.
   int ReadHeader(const std::string& text, DataFile* df) {
     const std::string name = path("h" + std::to_string(++count_));
     spit(name + ".hdr", text);
@@ -450,27 +444,34 @@ TEST_F(RasterHeaderTest, HostileHeadersAreRefused) {
     keys.erase(key);
     EXPECT_EQ(ReadHeader(Legacy(keys), &df), 1);
   }
-  // Impossible values.
-  const std::vector<std::pair<std::string, std::string>> bad = {
-      {"NrOfPixelsPerLine", "-5"}, {"NrOfLinesPerImage", "-1"},
-      {"RowPrefix", "-17"},        {"HeaderOffset", "-12"},
-      {"HeaderOffset", "1.5"},     {"HeaderOffset", "1e300"},
-      {"CellType", "10"},          {"CellType", "-1"},
-      {"ByteOrder", "2"},          {"NrOfPixelsPerLine", "2000000000"}};
-  for (const auto& [key, value] : bad) {
-    SCOPED_TRACE(key + " = " + value);
+  // Impossible values; in both forms where the legacy form holds numbers (a line of 3 GB).
+  const struct {
+    const char *key, *value;
+    bool legacy;
+  } bad[] = {{"NrOfPixelsPerLine", "-5", true},
+             {"NrOfLinesPerImage", "-1", true},
+             {"RowPrefix", "-17", true},
+             {"HeaderOffset", "-12", true},
+             {"HeaderOffset", "1.5", false},
+             {"HeaderOffset", "1e300", false},
+             {"CellType", "10", false},
+             {"CellType", "-1", false},
+             {"ByteOrder", "2", false},
+             {"NrOfPixelsPerLine", "2000000000", true},
+             {"NrOfPixelsPerLine", "1500000000", true}};
+  for (const auto& c : bad) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.value);
     auto fields = GoodXml();
-    fields[key] = value;
+    fields[c.key] = c.value;
     EXPECT_EQ(ReadHeader(Xml(fields), &df), 1);
-  }
-  for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
-           {"NrOfPixelsPerLine", "-5"},
-           {"NrOfLinesPerImage", "99999999999999999999"},
-           {"NrOfPixelsPerLine", "1500000000"}}) {  // a line of 3 GB
+    if (!c.legacy) continue;
     auto keys = GoodLegacy();
-    keys[key] = value;
-    EXPECT_EQ(ReadHeader(Legacy(keys), &df), 1) << key << " = " << value;
+    keys[c.key] = c.value;
+    EXPECT_EQ(ReadHeader(Legacy(keys), &df), 1);
   }
+  auto keys = GoodLegacy();
+  keys["NrOfLinesPerImage"] = "99999999999999999999";
+  EXPECT_EQ(ReadHeader(Legacy(keys), &df), 1);
 
   // Not a header at all, and no header.
   EXPECT_EQ(ReadHeader(std::string("\x01\xff<Tessal\0[Raster", 17), &df), 1);
@@ -482,6 +483,7 @@ TEST_F(RasterHeaderTest, HostileHeadersAreRefused) {
   df.set_name(path("bad").c_str());
   df.pixels_per_line = -1;
   EXPECT_EQ(df.write_hdr(), 1);
+  EXPECT_EQ(DataFile::check_description(1, -1, 0, 0, CT_INT16, 0), 1);
 }
 
 constexpr int kPixels = 5;
@@ -489,8 +491,7 @@ constexpr int kLines = 3;
 
 class BufferIOTest : public MetadataTest {};
 
-// Each pair read as a window from an independently encoded file and written as
-// a whole new raster; complex to real is refused both ways.
+// Each pair read as a window and written as a whole raster; complex to real is refused.
 TEST_F(BufferIOTest, EveryConversionPairInBothByteOrders) {
   for (int big = 0; big <= 1; ++big) {
     for (int file = 0; file <= 7; ++file) {
@@ -643,8 +644,7 @@ std::vector<T> Repeated(const std::vector<T>& values) {
   return out;
 }
 
-// Conversions by value: floating point to integer rounded half away from zero, values beyond the
-// destination's range saturated, NaN as 0; byte-swapped input reversed first.
+// Floating point to integer rounded half away from zero, saturated, NaN as 0; swapped input.
 TEST(SampleConvert, RoundsHalfAwayFromZeroSaturatesAndSwaps) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const auto floats =
@@ -676,8 +676,7 @@ constexpr int kBufferLines = 7;
 
 class BufferFileTest : public MetadataTest {
  protected:
-  // A big-endian SHORT_COMPLEX raster "sc", described in *bf through its
-  // parameter-file header.
+  // A big-endian SHORT_COMPLEX raster "sc", described in *bf by its parameter-file header.
   std::string MakeShortComplex(BufferFile* bf) {
     const std::string bytes = MakeRaster(CT_SHORT_COMPLEX, true, kBufferLines, kBufferPixels);
     spit(path("sc"), bytes);
@@ -691,9 +690,7 @@ class BufferFileTest : public MetadataTest {
   }
 };
 
-// Any mix of seeks, reads and writes in update mode behaves like the same
-// operations on the file's bytes in memory, and every byte written reaches
-// the disk.
+// Seeks, reads and writes in update mode act as on the bytes in memory and all reach the disk.
 TEST_F(BufferFileTest, UpdateModeMatchesAPlainFileAndKeepsEveryByte) {
   for (int buffer : {0, 1, 8, 64, 4096}) {
     for (int history : {0, 3, 32}) {
@@ -780,8 +777,7 @@ TEST_F(BufferFileTest, HostileSizesAreRefused) {
   EXPECT_EQ(BufferFile().readhdr(path("missing.hdr").c_str()), 1);
 }
 
-// A window written through the buffer reads back as written; a header that
-// cannot be written is a write failure.
+// A written window reads back; a header that cannot be written is a write failure.
 TEST_F(BufferFileTest, WrittenWindowsReadBackAndFailedHeaderWritesAreReported) {
   BufferFile bf;
   MakeShortComplex(&bf);
