@@ -39,6 +39,17 @@ inline void Describe(DataFile* df, const std::string& name, int type, bool big, 
   df->byte_order = big ? 1 : 0;
 }
 
+// A reader or writer of a window of *df, samples of cell type `type` on the caller's side.
+BufferIO Window(DataFile* df, int first_line, int lines, int first_sample, int samples, int type) {
+  BufferIO io(df);
+  io.first_line = first_line;
+  io.num_lines = lines;
+  io.first_sample = first_sample;
+  io.num_samples = samples;
+  io.output_type = type;
+  return io;
+}
+
 // Cell types 0..7: components float, double, int32, int16; even types complex.
 inline int ComponentSize(int type) {
   static const int sizes[4] = {4, 8, 4, 2};
@@ -205,11 +216,7 @@ TEST_F(DataFileTest, OffsetsBeyondFourGiB) {
   ASSERT_EQ(df.open(DataFile::kOpenCreate), 0);
   ASSERT_EQ(df.seek(df.data_size() - 1, DataFile::kSeekSet), 0);
   ASSERT_EQ(df.write("", 1), 0);
-  BufferIO io(&df);
-  io.first_line = static_cast<int32_t>(line);
-  io.num_lines = 1;
-  io.num_samples = 1024;
-  io.output_type = CT_FLOAT_COMPLEX;
+  BufferIO io = Window(&df, static_cast<int>(line), 1, 0, 1024, CT_FLOAT_COMPLEX);
   ASSERT_EQ(io.writebuffer(reinterpret_cast<const char*>(in.data())), 0);
   EXPECT_EQ(df.tell(), df.line_offset(line + 1));
   ASSERT_EQ(df.close(), 0);
@@ -262,62 +269,46 @@ TEST_F(DataFileTest, HeldDataCopiesAndCopiesOfAnOpenFile) {
 // Values read in either byte order, from bytes at any alignment, written, and swapped in place.
 TEST(ByteOrder, ReadersWritersAndSwappersInBothOrders) {
   const unsigned char be[8] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0};
-  EXPECT_EQ(endi(), 'l');
-  EXPECT_EQ(ch2uint2(be, 'm'), 0x1234u);
-  EXPECT_EQ(ch2uint2(be, 'l'), 0x3412u);
-  EXPECT_EQ(ch2uint4(be + 1, 'm'), 0x3456789Au);
-  EXPECT_EQ(ch2uint4(be + 1, 'l'), 0x9A785634u);
   const unsigned char minus_two[4] = {0xFF, 0xFF, 0xFF, 0xFE};
-  EXPECT_EQ(ch2int2(minus_two + 2, 'm'), -2);
-  EXPECT_EQ(ch2int2(minus_two + 2, 'l'), -257);
-  EXPECT_EQ(ch2int4(minus_two, 'm'), -2);
-  EXPECT_EQ(ch2int4(minus_two, 'l'), -16777217);
-  EXPECT_EQ(ch2long4(minus_two, 'm'), -2);
-  EXPECT_EQ(ch2long4(minus_two, 'l'), -16777217);
   const unsigned char f[6] = {0xC0, 0x50, 0, 0, 0x50, 0xC0};  // -3.25 both ways round
-  EXPECT_EQ(ch2float4(f, 'm'), -3.25f);
-  EXPECT_EQ(ch2float4(f + 2, 'l'), -3.25f);
   const unsigned char d[8] = {0x3F, 0xF8, 0, 0, 0, 0, 0, 0};  // 1.5
-  EXPECT_EQ(ch2double8(d, 'm'), 1.5);
-  unsigned char b[16];
-  short2ch(-300, b, 'm');
-  EXPECT_EQ(b[0], 0xFE);
-  EXPECT_EQ(ch2int2(b, 'm'), -300);
-  float2ch(-3.25f, b, 'm');
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(b), 4), std::string("\xC0\x50\0\0", 4));
-  float2ch(-3.25f, b, 'l');
-  EXPECT_EQ(b[3], 0xC0);
-  long2ch(0x01020304, b, 'l');
-  EXPECT_EQ(b[0], 0x04);
-  long2ch(0x01020304, b, 'm');
-  EXPECT_EQ(b[0], 0x01);
-  EXPECT_EQ(bsw2b(0x1234), 0x3412);
+  EXPECT_EQ(endi(), 'l');
+  const std::pair<double, double> reads[] = {
+      {ch2uint2(be, 'm'), 0x1234},         {ch2uint2(be, 'l'), 0x3412},
+      {ch2uint4(be + 1, 'm'), 0x3456789A}, {ch2uint4(be + 1, 'l'), 0x9A785634},
+      {ch2int2(minus_two + 2, 'm'), -2},   {ch2int2(minus_two + 2, 'l'), -257},
+      {ch2int4(minus_two, 'm'), -2},       {ch2int4(minus_two, 'l'), -16777217},
+      {ch2long4(minus_two, 'm'), -2},      {ch2long4(minus_two, 'l'), -16777217},
+      {ch2float4(f, 'm'), -3.25},          {ch2float4(f + 2, 'l'), -3.25},
+      {ch2double8(d, 'm'), 1.5},           {bsw2b(0x1234), 0x3412}};
+  for (const auto& r : reads) EXPECT_EQ(r.first, r.second) << "read " << &r - reads;
 
-  for (int i = 0; i < 16; ++i) b[i] = static_cast<unsigned char>(i);
-  swp2(b, 2);
-  EXPECT_EQ(std::vector<int>(b, b + 5), (std::vector<int>{1, 0, 3, 2, 4}));  // 4: beyond the count
-  swp4(b + 4, 1);
-  EXPECT_EQ(std::vector<int>(b + 4, b + 8), (std::vector<int>{7, 6, 5, 4}));
-  swp8(b + 8, 1);
-  EXPECT_EQ(b[8], 15);
-  EXPECT_EQ(b[15], 8);
-  swp_any(b + 8, 7, 6);  // one whole group, one byte left
-  EXPECT_EQ(std::vector<int>(b + 8, b + 16), (std::vector<int>{10, 11, 12, 13, 14, 15, 9, 8}));
-  EXPECT_EQ(get_endian(b, 2, 6, 1), -1);
-  EXPECT_EQ(get_endian(b, 1, 8, 0), 0);
-  EXPECT_EQ(b[0], 1);  // no swap asked
-  EXPECT_EQ(get_endian(b, 1, 16, 1), 0);
-  EXPECT_EQ(b[0], 8);  // one item of 16 bytes reversed
-  EXPECT_EQ(b[15], 1);
+  unsigned char b[18];
+  short2ch(-300, b, 'm');
+  float2ch(-3.25f, b + 2, 'm');
+  float2ch(-3.25f, b + 6, 'l');
+  long2ch(0x01020304, b + 10, 'l');
+  long2ch(0x01020304, b + 14, 'm');
+  EXPECT_EQ(std::vector<int>(b, b + 18), (std::vector<int>{0xFE, 0xD4, 0xC0, 0x50, 0, 0, 0, 0, 0x50,
+                                                           0xC0, 4, 3, 2, 1, 1, 2, 3, 4}));
+
+  // Items of `size` bytes reversed in place, `count` of them, when asked (no items of 6 bytes).
   const struct {
-    int size;
+    int size, count, swap;
     std::vector<int> after;
-  } sizes[] = {{2, {1, 0, 2, 3}}, {4, {3, 2, 1, 0}}, {8, {7, 6, 5, 4}}};
-  for (const auto& c : sizes) {
+  } swaps[] = {{2, 2, 1, {1, 0, 3, 2, 4}},
+               {4, 1, 1, {3, 2, 1, 0, 4}},
+               {8, 1, 1, {7, 6, 5, 4, 3, 2, 1, 0, 8}},
+               {16, 1, 1, {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
+               {8, 1, 0, {0, 1, 2}},
+               {6, 2, 1, {0, 1, 2}}};
+  for (const auto& c : swaps) {
     for (int i = 0; i < 16; ++i) b[i] = static_cast<unsigned char>(i);
-    EXPECT_EQ(get_endian(b, 1, c.size, 1), 0);
-    EXPECT_EQ(std::vector<int>(b, b + 4), c.after) << c.size;
+    EXPECT_EQ(get_endian(b, c.count, c.size, c.swap), c.size == 6 ? -1 : 0);
+    EXPECT_EQ(std::vector<int>(b, b + c.after.size()), c.after) << c.size;
   }
+  swp_any(b, 7, 6);  // one whole group, one byte left
+  EXPECT_EQ(std::vector<int>(b, b + 8), (std::vector<int>{5, 4, 3, 2, 1, 0, 6, 7}));
 }
 
 // The float forms count the largest finite float as infinite (the sources' overflow mark).
@@ -501,12 +492,7 @@ TEST_F(BufferIOTest, EveryConversionPairInBothByteOrders) {
                      (big ? ", big-endian" : ", little-endian"));
         DataFile df;
         Describe(&df, path("in"), file, big, kLines, kPixels);
-        BufferIO io(&df);
-        io.first_sample = 1;
-        io.num_samples = 3;
-        io.first_line = 1;
-        io.num_lines = 2;
-        io.output_type = mem;
+        BufferIO io = Window(&df, 1, 2, 1, 3, mem);
         std::string got(static_cast<size_t>(6 * cell_type_size(mem)), '\xEE');
         const bool real_file = Components(file) == 1;
         if (!real_file && Components(mem) == 1) {
@@ -522,10 +508,7 @@ TEST_F(BufferIOTest, EveryConversionPairInBothByteOrders) {
         std::filesystem::remove(path("out"));
         DataFile target;
         Describe(&target, path("out"), file, big, kLines, kPixels);
-        BufferIO writer(&target);
-        writer.num_samples = kPixels;
-        writer.num_lines = kLines;
-        writer.output_type = mem;
+        BufferIO writer = Window(&target, 0, kLines, 0, kPixels, mem);
         std::string samples;
         for (int k = 0; k < kLines; ++k) samples += Samples(mem, false, k, 0, kPixels);
         if (Components(mem) == 2 && real_file) {
@@ -585,12 +568,7 @@ TEST_F(BufferIOTest, WindowWrittenIntoAClosedRasterKeepsTheRest) {
     DataFile df;
     Describe(&df, file, c.type, c.big, kWideLines, kWidePixels);
     df.set_buffer_size(c.buffer);
-    BufferIO io(&df);
-    io.first_line = c.firstLine;
-    io.num_lines = c.numLines;
-    io.first_sample = c.firstSample;
-    io.num_samples = c.numSamples;
-    io.output_type = c.type;
+    BufferIO io = Window(&df, c.firstLine, c.numLines, c.firstSample, c.numSamples, c.type);
     ASSERT_FALSE(df.is_open());
     ASSERT_EQ(c.prefixes ? io.writeprefix(window.data()) : io.writebuffer(window.data()), 0);
     ASSERT_EQ(df.close(), 0);
@@ -604,22 +582,18 @@ TEST_F(BufferIOTest, RefusesBadWindowsAndTypes) {
   Describe(&df, path("w"), CT_INT16, false, kLines, kPixels);
   BufferIO io(&df);
   float out[kPixels + 1] = {0};
-  struct Window {
+  struct Case {
     int first_line, num_lines, first_sample, num_samples, type, room, result;
   };
-  const Window windows[] = {{0, 1, 3, 3, CT_FLOAT32, -1, 1},       // one past the line end
-                            {0, 1, -1, 2, CT_FLOAT32, -1, 1},      // before the line start
-                            {kLines, 1, 0, 2, CT_FLOAT32, -1, 1},  // past the last line
-                            {0, 1, 0, 2, CT_INT8, -1, 1},          // no such conversion
-                            {0, 1, 0, 2, CT_FLOAT32, 4, 1},        // room for one float only
-                            {0, INT32_MAX, 0, INT32_MAX, CT_FLOAT32, INT32_MAX, 1},
-                            {0, 1, 0, 2, CT_FLOAT32, 8, 0}};
-  for (const Window& w : windows) {
-    io.first_line = w.first_line;
-    io.num_lines = w.num_lines;
-    io.first_sample = w.first_sample;
-    io.num_samples = w.num_samples;
-    io.output_type = w.type;
+  const Case windows[] = {{0, 1, 3, 3, CT_FLOAT32, -1, 1},       // one past the line end
+                          {0, 1, -1, 2, CT_FLOAT32, -1, 1},      // before the line start
+                          {kLines, 1, 0, 2, CT_FLOAT32, -1, 1},  // past the last line
+                          {0, 1, 0, 2, CT_INT8, -1, 1},          // no such conversion
+                          {0, 1, 0, 2, CT_FLOAT32, 4, 1},        // room for one float only
+                          {0, INT32_MAX, 0, INT32_MAX, CT_FLOAT32, INT32_MAX, 1},
+                          {0, 1, 0, 2, CT_FLOAT32, 8, 0}};
+  for (const Case& w : windows) {
+    io = Window(&df, w.first_line, w.num_lines, w.first_sample, w.num_samples, w.type);
     char* o = reinterpret_cast<char*>(out);
     EXPECT_EQ(w.room < 0 ? io.readbuffer(o) : io.readbuffer(o, w.room), w.result) << w.first_line;
     EXPECT_EQ(out[1], w.result == 0 ? static_cast<float>(Re(0, 1)) : 0.0f);  // untouched
