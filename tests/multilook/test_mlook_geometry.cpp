@@ -1,5 +1,4 @@
-// The checkerboard's cell edges where the generator's geometry puts them, in
-// slant and in ground range, with headers that describe the image.
+// Checkerboard edges where the generator's geometry puts them; headers that describe the image.
 #include <algorithm>
 #include <cmath>
 
@@ -46,8 +45,7 @@ class MultilookGeometry : public MultilookTest {
     ExpectCheckerboardEdges(p, im, [&](double daz, double drg) {
       return std::array<double, 2>{grid.column(drg), grid.line(daz)};
     });
-    // Contrast per sub-swath: mean power of bright and of dark cells, away
-    // from cell edges and the partly covered first and last lines.
+    // Contrast per sub-swath: bright against dark cells, away from edges and the first lines.
     double sum[2][kMlookSwaths] = {}, count[2][kMlookSwaths] = {};
     for (int l = kEdgeLines; l < im.lines - kEdgeLines; ++l) {
       const double a = grid.time(l) / azCell;

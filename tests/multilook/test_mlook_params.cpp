@@ -1,23 +1,18 @@
-// Parameter blocks and the look plan.
+// Parameter blocks, the look plan, and the two-thread split of the loops (every item and handed
+// task runs exactly once).
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "mlook_fixture.h"
+#include "multilook/mlook_parallel.h"
 
 namespace mlook_test {
 namespace {
 
-class MultilookParameters : public vlr_test::SuiteTest {
- protected:
-  void SetUp() override {
-    SuiteTest::SetUp();
-    init_ckerr_locking();
-    init_report(0, "ASAR FOCUSSING", 1);
-  }
-  std::string write(const std::string& name, const std::string& content) {
-    vlr_test::WriteFile(work(name), content);
-    return work(name);
-  }
-};
+using MultilookParameters = MultilookTest;
 
 TEST_F(MultilookParameters, MissingKeysAndRanges) {
   // W2 missing: refused, the other keys still read, the optional ones kept.
@@ -26,7 +21,8 @@ TEST_F(MultilookParameters, MissingKeysAndRanges) {
       "RgWinLen = 10\nW1 = 0.3\nMemory = 64\nReportLevel = 2\nReportFilename = r.txt\n"
       "Incore = 0\nVerbose = 1\n";
   mlook_conf conf;
-  EXPECT_EQ(conf.readpar(write("conf.hdr", text).c_str()), 1);
+  vlr_test::WriteFile(work("conf.hdr"), text);
+  EXPECT_EQ(conf.readpar(work("conf.hdr").c_str()), 1);
   EXPECT_EQ(conf.Verbose, 1);
   EXPECT_EQ(conf.DeleteTempFile, 1);
   EXPECT_EQ(conf.checkpar(), 0);
@@ -40,7 +36,8 @@ TEST_F(MultilookParameters, MissingKeysAndRanges) {
     }
   EXPECT_NE(processLog().find("GrResolution = 0 is outside 1 to 1000"), std::string::npos);
   mlook_input input;
-  EXPECT_EQ(input.readpar(write("in.hdr", "[mlookInput]\nLevel1Filename = R\n").c_str()), 1);
+  vlr_test::WriteFile(work("in.hdr"), "[mlookInput]\nLevel1Filename = R\n");
+  EXPECT_EQ(input.readpar(work("in.hdr").c_str()), 1);
   EXPECT_EQ(input.BurstsToProcess, 0);
 }
 
@@ -86,6 +83,39 @@ TEST_F(MultilookParameters, LookCountFollowsTheWidestSwathAndCentresSpanEachBand
   EXPECT_NE(processLog().find("Number of estimated range looks must be lower than 15, try "
                               "changing Ground Resolution"),
             std::string::npos);
+}
+
+using mlook_detail::HelperThread;
+
+TEST(MlookParallel, ChunksCoverEveryItemOnce) {
+  HelperThread helper;
+  for (HelperThread* h : {&helper, static_cast<HelperThread*>(nullptr)})
+    for (int count : {0, 1, 5, 64, 1001})
+      for (int chunk : {1, 4, 7}) {
+        std::vector<std::atomic<int>> seen(static_cast<size_t>(count));
+        mlook_detail::ParallelChunks(h, count, chunk, [&](int from, int to, int thread) {
+          EXPECT_TRUE(thread == 0 || thread == 1) << thread;
+          EXPECT_LE(to - from, chunk);
+          for (int i = from; i < to; ++i) ++seen[static_cast<size_t>(i)];
+        });
+        for (int i = 0; i < count; ++i)
+          ASSERT_EQ(seen[static_cast<size_t>(i)].load(), 1)
+              << i << " of " << count << " by " << chunk;
+      }
+}
+
+// Short callers race the helper for the task; slow callers leave it to the helper.
+TEST(MlookParallel, HandedTaskRunsOnceWhoeverTakesIt) {
+  HelperThread helper;
+  std::atomic<int> theirs{0}, mine{0};
+  for (int r = 0; r < 3000; ++r) {
+    helper.run([&theirs] { ++theirs; },
+               [&mine, r] {
+                 if (r % 100 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                 ++mine;
+               });
+    ASSERT_TRUE(theirs.load() == r + 1 && mine.load() == r + 1) << "round " << r;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// A uniform scene comes out uniform (no burst stripes, no seams) at its power;
-// other settings and damaged inputs.
+// A uniform scene comes out uniform at its power; other settings and damaged inputs.
 #include <unistd.h>
 
 #include <algorithm>
@@ -93,8 +92,7 @@ TEST_F(MultilookUniformScene, GroundRangeHasNoSeamsAndNoBadValues) {
   CheckSeams(p, o, Grid(o, p, traj.get()));
 }
 
-// One look (fine resolution): the scene's mean power, range-spreading
-// corrected, as the squared burst weights of every time add up to 1.
+// One look: the scene's mean power, range spreading corrected (squared burst weights add to 1).
 TEST_F(MultilookUniformScene, OneLookKeepsTheScenePower) {
   const Imported& p = product(kUniform);
   const auto traj = trajectory(p);
@@ -118,8 +116,7 @@ TEST_F(MultilookUniformScene, OneLookKeepsTheScenePower) {
   }
 }
 
-// The bursts selected set the output's span; a range beyond the shortest
-// sub-swath is refused.
+// The bursts selected set the output's span; a range beyond the shortest sub-swath is refused.
 TEST_F(MultilookUniformScene, BurstSelectionSetsTheOutputSpan) {
   const Imported& p = product(kUniform);
   auto select = [](int skip, int count) {
@@ -147,8 +144,7 @@ TEST_F(MultilookUniformScene, BurstSelectionSetsTheOutputSpan) {
     EXPECT_FALSE(vlr_test::Exists(o.name + "SS" + std::to_string(k)));
 }
 
-// The extraction's own headers describe the sub-swaths while their rasters have the names the
-// extraction gave them (the conversion renames them to "<root>k_slc").
+// The extraction's own headers describe the sub-swaths under the extraction's raster names.
 TEST_F(MultilookUniformScene, ExtractionHeadersDescribeTheSubSwaths) {
   const Imported& p = product(kUniform);
   for (int k = 1; k <= kMlookSwaths; ++k) {
@@ -175,8 +171,7 @@ TEST_F(MultilookUniformScene, NegativeFlatWeightGivesAnEmptyImage) {
   for (float a : o.image.v) ASSERT_EQ(a, 0.0f);
 }
 
-// Bursts are dated by the burst structure: a line time that breaks it (third
-// burst of sub-swath 2 a day early) changes nothing.  No sub-swath 3: refused.
+// Bursts are dated by the burst structure, not by a line time that breaks it; no sub-swath 3: 1.
 TEST_F(MultilookUniformScene, BurstTimesFollowTheBurstStructure) {
   const Imported& p = product(kUniform);
   const std::string root = work("T"), raster = root + "2_slc";  // a copy of the sub-swaths
