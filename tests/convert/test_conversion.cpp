@@ -33,10 +33,9 @@ class Conversion : public vlr_test::SuiteTest {
     ASSERT_EQ(run_->exit_code, 0);
     // The line copy reports its progress to the host's working file.
     NVLR_UTILITY_ResetForTesting();
-    const std::string working = run_->dir + "Process.working";
-    vlr_test::WriteFile(working, "0\nStarting\n");
-    vlr_test::WriteFile(working + "_batch_ok", "");
-    vlr_detail::suite().workingFile = working;
+    host_ = new vlr_test::TempInstallation;
+    host_->hostFiles();
+    vlr_detail::suite().workingFile = host_->workingFile();
     images_conf conf;
     images ex(conf);
     std::snprintf(ex.input.ASA_level1_filename, kImagesNameSize, "%s", run_->product.c_str());
@@ -49,7 +48,7 @@ class Conversion : public vlr_test::SuiteTest {
   static void TearDownTestSuite() {
     synth_test::remove_run(*run_);
     delete run_;
-    run_ = nullptr;
+    delete host_;
   }
 
   void SetUp() override {
@@ -97,9 +96,11 @@ class Conversion : public vlr_test::SuiteTest {
   }
 
   static synth_test::SynthRun* run_;
+  static vlr_test::TempInstallation* host_;
 };
 
 synth_test::SynthRun* Conversion::run_ = nullptr;
+vlr_test::TempInstallation* Conversion::host_ = nullptr;
 
 // Field access on a header read back.
 inline CDescriptionField* F(CDescriptionHeader& h, const char* path) {

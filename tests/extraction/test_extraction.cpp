@@ -1,7 +1,6 @@
 // WSS, IMS and APS products extracted: rasters against the product's bytes, headers against the
 // truth; damaged products refused, patterns refused, the run without the copy, parameters.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <cstdint>
@@ -63,23 +62,14 @@ int Extract(const SynthRun& run, images_conf& conf, images* out, const char* orb
   return out->run();
 }
 
-// The host's working file and its "_batch_ok" companion.
+// The host's working file that the line copy reports its progress to.
 class HostWorkingFile : public ::testing::Environment {
- public:
   void SetUp() override {
-    char pattern[] = "/tmp/vlr_extraction_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    vlr_detail::suite().workingFile = dir_ + "/Process.working";
-    vlr_test::WriteFile(dir_ + "/Process.working", "0\nStarting\n");
-    vlr_test::WriteFile(dir_ + "/Process.working_batch_ok", "");
+    inst_.hostFiles();
+    vlr_detail::suite().workingFile = inst_.workingFile();
   }
-  void TearDown() override { synth_test::shell("rm -rf '" + dir_ + "'"); }
-
- private:
-  std::string dir_;
+  vlr_test::TempInstallation inst_;
 };
-
 ::testing::Environment* const kHostWorkingFile =
     ::testing::AddGlobalTestEnvironment(new HostWorkingFile);
 
@@ -481,10 +471,8 @@ TEST(ElevationPattern, RecordsThatCannotMakeAPatternAreNamed) {
 
 // The three parameter blocks read from a parameter file: every key but "ExtractData" is needed.
 TEST(ImagesParameters, BlocksReadFromAParameterFile) {
-  char pattern[] = "/tmp/vlr_images_par_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string full = std::string(pattern) + "/full.par";
-  const std::string part = std::string(pattern) + "/part.par";
+  const vlr_test::TempInstallation inst;
+  const std::string full = inst.working() + "full.par", part = inst.working() + "part.par";
   vlr_test::WriteFile(
       full,
       "[imagesConfiguration]\nMemory = 512\nReportLevel = 3\nReportFilename = r.txt\n"
@@ -532,7 +520,6 @@ TEST(ImagesParameters, BlocksReadFromAParameterFile) {
     }
   }
   set_flg_report(level);
-  synth_test::shell("rm -rf '" + std::string(pattern) + "'");
 }
 
 }  // namespace

@@ -1,13 +1,125 @@
-// A uniform scene comes out uniform at its power; other settings and damaged inputs.
+// Multilooked scenes against the generator's truth: checkerboard edges where its geometry puts
+// them, a uniform scene uniform at its power, other settings and damaged inputs; the parameter
+// blocks, the look plan and the two-thread split of the loops.
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "mlook_fixture.h"
+#include "multilook/mlook_parallel.h"
+#include "truth_math.h"
 
 namespace mlook_test {
 namespace {
+
+constexpr const char* kChecker = "--size small --pattern checkerboard --band-limit --seed 7";
+constexpr int kCheckerEdgeLines = 40;
+constexpr double kDegToRad = M_PI / 180.0;
+
+class MultilookGeometry : public MultilookTest {
+ protected:
+  void CheckCheckerboard(bool ground) {
+    const Imported& p = product(kChecker);
+    // Resampling times within 0.01 composite sample of the exact ones; the geocoder's radar grid
+    // within a tenth of a column.
+    double worst = 0.0, worstGrid = 0.0;
+    const Output o = multilook(p, ground ? "C_gr" : "C_pwr", ground, nullptr, [&](mlook& ml) {
+      MlookRadarGrid rg;
+      ASSERT_EQ(ml.radarGrid(&rg), 0);
+      for (int line = 0; ground && line < ml.outputLines(); line += 3)
+        for (int column = 0; column < ml.outputSamples(); ++column) {
+          double az = 0.0, exact = 0.0, used = 0.0;
+          ASSERT_EQ(ml.outputPixelTimes(column, line, &az, &exact), 0);
+          ASSERT_EQ(ml.resampledRangeTime(column, line, &used), 0);
+          worst = std::max(worst, std::fabs(used - exact) * ml.fs / ml.decimation());
+          worstGrid = std::max(worstGrid, std::fabs(rg.column(exact, rg.time(line)) - column));
+        }
+    });
+    ASSERT_EQ(o.code, 0);
+    EXPECT_LT(worst, 0.01);
+    EXPECT_LT(worstGrid, 0.1);
+    const auto traj = trajectory(p);
+    const Grid grid(o, p, ground ? traj.get() : nullptr);
+    const Image& im = o.image;
+    const double azCell = p.number("Pattern", "AzCell"), rgCell = p.number("Pattern", "RgCell");
+    const double contrast = Db(p.number("Pattern", "High") / p.number("Pattern", "Low"));
+    const double width = p.swath(4, "FarRangeTime") - p.swath(0, "NearRangeTime");
+    // The image ends at the far range of the last sub-swath.
+    EXPECT_NEAR(im.samples - 1, grid.column(width), 1.0);
+    ExpectCheckerboardEdges(p, im, [&](double daz, double drg) {
+      return std::array<double, 2>{grid.column(drg), grid.line(daz)};
+    });
+    // Contrast per sub-swath: bright against dark cells, away from edges and the first lines.
+    double sum[2][kMlookSwaths] = {}, count[2][kMlookSwaths] = {};
+    for (int l = kCheckerEdgeLines; l < im.lines - kCheckerEdgeLines; ++l) {
+      const double a = grid.time(l) / azCell;
+      for (int k = 0; k < im.samples && std::fabs(a - std::round(a)) > 0.05; ++k) {
+        const double drg = grid.rangeTime(k), r = drg / rgCell;
+        if (drg < 0.0 || drg > width || std::fabs(r - std::round(r)) < 0.1) continue;
+        int swath = 0;
+        while (swath < 4 && drg > p.swath(swath + 1, "NearRangeTime") - p.swath(0, "NearRangeTime"))
+          ++swath;
+        const int dark = static_cast<int>(std::floor(a) + std::floor(r)) % 2;
+        sum[dark][swath] += im.power(l, k);
+        ++count[dark][swath];
+      }
+    }
+    for (int k = 0; k < kMlookSwaths; ++k) {
+      ASSERT_TRUE(count[0][k] > 100 && count[1][k] > 100) << "sub-swath " << k + 1;
+      EXPECT_NEAR(Db(sum[0][k] / count[0][k] / (sum[1][k] / count[1][k])), contrast, 0.5)
+          << "sub-swath " << k + 1;
+    }
+
+    // The header: the composed swath, sampling, start and corners.
+    const GeneralSAR& h = *o.header;
+    EXPECT_EQ(h.datafile.data.cell_type, CT_FLOAT32);
+    EXPECT_STREQ(h.dataSetInfo.Swath, "ALL");
+    EXPECT_EQ(h.dataSetInfo.RangeLooks, o.looks);
+    EXPECT_STREQ(h.dataSetInfo.ImageType, "MULTILOOK");
+    const double fs = p.number("Scene", "RangeSamplingRate");
+    if (ground) {
+      EXPECT_DOUBLE_EQ(h.sampling.frg_hz, kHalfSpeedOfLight / kGroundStep);
+    } else {
+      EXPECT_GT(o.decimation, 1);
+      EXPECT_NEAR(h.sampling.frg_hz * o.decimation, fs, 1.0);
+    }
+    // First line and near range where the scene starts.
+    EXPECT_NEAR(h.roi.roi.SlowStartTime, p.number("Scene", "SensingStart"), 1e-6);
+    EXPECT_NEAR(h.roi.roi.FastStartTime, p.swath(0, "NearRangeTime"), 0.5 / fs);
+    ASSERT_EQ(text(p.run, "Scene", "Pass"), "DESCENDING");
+    const double tolerance =
+        std::hypot(p.number("Scene", "AzimuthSpacing"),
+                   ground ? kGroundStep
+                          : kHalfSpeedOfLight / h.sampling.frg_hz /
+                                std::sin(p.swath(0, "NearIncidence") * kDegToRad));
+    const struct {
+      const geopoint& point;
+      const char* truth;
+    } corners[] = {{h.geoCoords.NorthEast, "SphFirstNear"},
+                   {h.geoCoords.NorthWest, "SphFirstFar"},
+                   {h.geoCoords.SouthEast, "SphLastNear"},
+                   {h.geoCoords.SouthWest, "SphLastFar"}};
+    for (const auto& c : corners)
+      EXPECT_LE(truth::SurfaceDistance(c.point.latitude, c.point.longitude,
+                                       p.number("Scene", std::string(c.truth) + "Lat"),
+                                       p.number("Scene", std::string(c.truth) + "Lon")),
+                tolerance)
+          << c.truth;
+  }
+};
+
+TEST_F(MultilookGeometry, CheckerboardInSlantRange) {
+  CheckCheckerboard(false);
+}
+
+TEST_F(MultilookGeometry, CheckerboardInGroundRange) {
+  CheckCheckerboard(true);
+}
 
 constexpr const char* kUniform = "--size small --pattern uniform --band-limit --seed 5";
 // Lines at either end of the image that fewer bursts cover than elsewhere.
@@ -219,6 +331,112 @@ TEST_F(MultilookUniformScene, AntennaCorrectionFollowsTheElevationPattern) {
                   c * offset * offset, 0.1)
           << "sub-swath " << k + 1 << " at " << f;
     }
+  }
+}
+
+using MultilookParameters = MultilookTest;
+
+TEST_F(MultilookParameters, MissingKeysAndRanges) {
+  // W2 missing: refused, the other keys still read, the optional ones kept.
+  const std::string text =
+      "[mlookConfiguration]\nSl2Gr = 0\nGrSamplingStep = 50\nGrResolution = 100\n"
+      "RgWinLen = 10\nW1 = 0.3\nMemory = 64\nReportLevel = 2\nReportFilename = r.txt\n"
+      "Incore = 0\nVerbose = 1\n";
+  mlook_conf conf;
+  vlr_test::WriteFile(work("conf.hdr"), text);
+  EXPECT_EQ(conf.readpar(work("conf.hdr").c_str()), 1);
+  EXPECT_EQ(conf.Verbose, 1);
+  EXPECT_EQ(conf.DeleteTempFile, 1);
+  EXPECT_EQ(conf.checkpar(), 0);
+  // Out of range; no ground resolution is no resolution at all, not one look.
+  for (int mlook_conf::*field : {&mlook_conf::Sl2Gr, &mlook_conf::GrSamplingStep,
+                                 &mlook_conf::GrResolution, &mlook_conf::RgWinLen})
+    for (int bad : {-1, 1001, kMlookUndefinedInt, field == &mlook_conf::GrResolution ? 0 : -1}) {
+      mlook_conf c;
+      c.*field = bad;
+      EXPECT_EQ(c.checkpar(), 1) << bad;
+    }
+  EXPECT_NE(processLog().find("GrResolution = 0 is outside 1 to 1000"), std::string::npos);
+  mlook_input input;
+  vlr_test::WriteFile(work("in.hdr"), "[mlookInput]\nLevel1Filename = R\n");
+  EXPECT_EQ(input.readpar(work("in.hdr").c_str()), 1);
+  EXPECT_EQ(input.BurstsToProcess, 0);
+}
+
+TEST_F(MultilookParameters, LookCountFollowsTheWidestSwathAndCentresSpanEachBand) {
+  // Ratios 1.3 a / g of the five swaths, resolution, look count (0: refused).
+  const struct {
+    double m[kMlookSwaths];
+    int resolution, looks;
+  } cases[] = {{{1.1, 1.1, 1.1, 1.1, 1.1}, 100, 1},    // every band narrower: one look
+               {{3.5, 1.0, 1.0, 2.0, 0.5}, 100, 3},    // m = 4 at most
+               {{1.0, 1.0, 15.5, 2.0, 0.5}, 100, 15},  // m = 16
+               {{1.0, 1.0, 16.5, 2.0, 0.5}, 100, 0},   // m = 17
+               {{1.1, 1.1, 1.1, 1.1, 1.1}, 0, 0},      // no resolution is not one look
+               {{4.5, 3.5, 2.5, 1.7, 0.9}, 100, 5}};   // m = 5
+  // Resolution bandwidth at incidence 30 degrees and 100 m.
+  const double g = kHalfSpeedOfLight / (std::sin(30.0 * M_PI / 180.0) * 100.0);
+  for (const auto& c : cases) {
+    mlook_conf conf;
+    mlook_input input;
+    mlook_output output;
+    mlook ml(&conf, &input, &output);
+    conf.GrResolution = c.resolution;
+    for (int i = 0; i < kMlookSwaths; ++i) {
+      ml.swathPar[i].bandwidth = c.m[i] / 1.3 * g / 0.8;  // processed band 0.8 X
+      ml.swathPar[i].incidence = 30.0;
+    }
+    ASSERT_EQ(ml.fclook(), c.looks == 0 ? 1 : 0) << c.m[2];
+    if (c.looks == 0) continue;
+    ASSERT_EQ(ml.looks(), c.looks) << c.m[2];
+    for (int i = 0; i < kMlookSwaths && c.looks == 1; ++i)
+      EXPECT_NEAR(ml.lookBandwidth(i), 0.8 * ml.swathPar[i].bandwidth, 1e-6);
+    for (int i = 0; i < kMlookSwaths && c.looks == 5; ++i) {
+      // Centres 0, +f, -f, +2f, -2f; the outer looks end at the band edges.
+      const double x = ml.swathPar[i].bandwidth, b = ml.lookBandwidth(i),
+                   f = ml.lookFrequency(1, i);
+      EXPECT_EQ(ml.lookFrequency(0, i), 0.0);
+      EXPECT_DOUBLE_EQ(ml.lookFrequency(2, i), -f);
+      EXPECT_NEAR(ml.lookFrequency(3, i), 2 * f, 1e-6 * x);
+      EXPECT_DOUBLE_EQ(ml.lookFrequency(4, i), -ml.lookFrequency(3, i));
+      EXPECT_NEAR(2 * f + b / 2, x / 2, 1e-6 * x) << i;
+    }
+  }
+  EXPECT_NE(processLog().find("Number of estimated range looks must be lower than 15, try "
+                              "changing Ground Resolution"),
+            std::string::npos);
+}
+
+using mlook_detail::HelperThread;
+
+TEST(MlookParallel, ChunksCoverEveryItemOnce) {
+  HelperThread helper;
+  for (HelperThread* h : {&helper, static_cast<HelperThread*>(nullptr)})
+    for (int count : {0, 1, 5, 64, 1001})
+      for (int chunk : {1, 4, 7}) {
+        std::vector<std::atomic<int>> seen(static_cast<size_t>(count));
+        mlook_detail::ParallelChunks(h, count, chunk, [&](int from, int to, int thread) {
+          EXPECT_TRUE(thread == 0 || thread == 1) << thread;
+          EXPECT_LE(to - from, chunk);
+          for (int i = from; i < to; ++i) ++seen[static_cast<size_t>(i)];
+        });
+        for (int i = 0; i < count; ++i)
+          ASSERT_EQ(seen[static_cast<size_t>(i)].load(), 1)
+              << i << " of " << count << " by " << chunk;
+      }
+}
+
+// Short callers race the helper for the task; slow callers leave it to the helper.
+TEST(MlookParallel, HandedTaskRunsOnceWhoeverTakesIt) {
+  HelperThread helper;
+  std::atomic<int> theirs{0}, mine{0};
+  for (int r = 0; r < 3000; ++r) {
+    helper.run([&theirs] { ++theirs; },
+               [&mine, r] {
+                 if (r % 100 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                 ++mine;
+               });
+    ASSERT_TRUE(theirs.load() == r + 1 && mine.load() == r + 1) << "round " << r;
   }
 }
 
