@@ -1,5 +1,4 @@
-// Raster files: transfers, codes, large offsets, headers, byte order, sample windows, buffered
-// file.
+// Raster files: transfers, codes, offsets, headers, byte order, sample windows, buffered files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -316,29 +315,24 @@ TEST(ByteOrder, Classification) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double big = std::numeric_limits<double>::max();
+  const double largest = std::numeric_limits<float>::max();
+  const double below = std::nextafter(std::numeric_limits<float>::max(), 0.0f);
+  // The double forms, then the float forms of the value as a float.
   const struct {
     double v;
-    int isinf, finite, isnan;
-  } doubles[] = {{-inf, 1, 0, 0}, {inf, 1, 0, 0}, {nan, 0, 0, 1}, {big, 0, 1, 0}, {-1.5, 0, 1, 0}};
-  for (const auto& c : doubles) {
+    int isinf, finite, isnan, isinf4, finite4, isnan4;
+  } cases[] = {{-inf, 1, 0, 0, 1, 0, 0},     {inf, 1, 0, 0, 1, 0, 0},  {nan, 0, 0, 1, 0, 0, 1},
+               {big, 0, 1, 0, 0, 0, 0},      {-1.5, 0, 1, 0, 0, 1, 0}, {largest, 0, 1, 0, 1, 0, 0},
+               {-largest, 0, 1, 0, 1, 0, 0}, {below, 0, 1, 0, 0, 1, 0}};
+  for (const auto& c : cases) {
     EXPECT_EQ(myisinf(c.v), c.isinf) << c.v;
     EXPECT_EQ(myfinite(c.v), c.finite) << c.v;
     EXPECT_EQ(myisnan(c.v), c.isnan) << c.v;
-  }
-  const float largest = std::numeric_limits<float>::max();
-  const struct {
-    float v;
-    int isinf, finite, isnan;
-  } floats[] = {{-largest, 1, 0, 0},
-                {largest, 1, 0, 0},
-                {std::nextafter(largest, 0.0f), 0, 1, 0},
-                {std::numeric_limits<float>::infinity(), 1, 0, 0},
-                {std::numeric_limits<float>::quiet_NaN(), 0, 0, 1},
-                {0.5f, 0, 1, 0}};
-  for (const auto& c : floats) {
-    EXPECT_EQ(myisinf4(c.v), c.isinf) << c.v;
-    EXPECT_EQ(myfinite4(c.v), c.finite) << c.v;
-    EXPECT_EQ(myisnan4(c.v), c.isnan) << c.v;
+    if (c.v == big) continue;  // no float
+    const float f = static_cast<float>(c.v);
+    EXPECT_EQ(myisinf4(f), c.isinf4) << c.v;
+    EXPECT_EQ(myfinite4(f), c.finite4) << c.v;
+    EXPECT_EQ(myisnan4(f), c.isnan4) << c.v;
   }
 }
 
