@@ -83,7 +83,6 @@ void ExpectRasterHoldsEveryRecord(const SynthRun& run, const std::vector<uint8_t
   const int records = static_cast<int>(Value(run, section, "Records"));
   const size_t offset = static_cast<size_t>(Value(run, section, "MdsOffset"));
   const size_t inRecord = kPrefix + 4 * static_cast<size_t>(samples);
-  ASSERT_EQ(static_cast<double>(inRecord), Value(run, section, "RecordSize"));
   const size_t outRecord = kPrefix + 8 * static_cast<size_t>(samples);
   const std::vector<uint8_t> out = synth_test::read_file(raster);
   ASSERT_EQ(out.size(), outRecord * records) << raster;

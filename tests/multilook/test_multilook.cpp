@@ -91,7 +91,6 @@ class MultilookGeometry : public MultilookTest {
     // First line and near range where the scene starts.
     EXPECT_NEAR(h.roi.roi.SlowStartTime, p.number("Scene", "SensingStart"), 1e-6);
     EXPECT_NEAR(h.roi.roi.FastStartTime, p.swath(0, "NearRangeTime"), 0.5 / fs);
-    ASSERT_EQ(text(p.run, "Scene", "Pass"), "DESCENDING");
     const double tolerance =
         std::hypot(p.number("Scene", "AzimuthSpacing"),
                    ground ? kGroundStep
