@@ -250,9 +250,15 @@ TEST_F(MultilookUniformScene, BurstSelectionSetsTheOutputSpan) {
     last = std::max(last, p.swath(k, "FirstLineTime") + 8 * cycle +
                               (p.swath(k, "LinesPerBurst") - 1) * interval);
   EXPECT_NEAR(o.image.lines - 1, (last - o.header->roi.roi.SlowStartTime) / interval, 1.0);
-  // Temporary files are gone.
-  for (int k = 1; k <= kMlookSwaths; ++k)
+  // Temporary files are gone, unless they are to be kept.
+  const Output kept = multilook(p, "K_pwr", false, [&](mlook_conf& c, mlook_input& in) {
+    select(3, 6)(c, in);
+    c.DeleteTempFile = 0;
+  });
+  for (int k = 1; k <= kMlookSwaths; ++k) {
     EXPECT_FALSE(vlr_test::Exists(o.name + "SS" + std::to_string(k)));
+    EXPECT_TRUE(vlr_test::Exists(kept.name + "SS" + std::to_string(k)));
+  }
 }
 
 // The extraction's own headers describe the sub-swaths under the extraction's raster names.
@@ -282,7 +288,8 @@ TEST_F(MultilookUniformScene, NegativeFlatWeightGivesAnEmptyImage) {
   for (float a : o.image.v) ASSERT_EQ(a, 0.0f);
 }
 
-// Bursts are dated by the burst structure, not by a line time that breaks it; no sub-swath 3: 1.
+// Bursts are dated by the burst structure, not by a line time that breaks it; sub-swaths without a
+// burst cycle or missing are refused.
 TEST_F(MultilookUniformScene, BurstTimesFollowTheBurstStructure) {
   const Imported& p = product(kUniform);
   const std::string root = work("T"), raster = root + "2_slc";  // a copy of the sub-swaths
@@ -299,6 +306,13 @@ TEST_F(MultilookUniformScene, BurstTimesFollowTheBurstStructure) {
   const Output damaged = multilook(Imported{p.run, root}, "T_pwr", false);
   ASSERT_EQ(damaged.code, 0);
   EXPECT_TRUE(damaged.image.v == plain().image.v);
+  // A sub-swath header without a burst cycle is refused.
+  std::string sml = vlr_test::ReadFile(root + "2_slc.sml");
+  const size_t at = sml.find("<Inter_Burst_Time>") + 18;
+  ASSERT_GT(at, 18u);
+  vlr_test::WriteFile(root + "2_slc.sml", sml.replace(at, sml.find('<', at) - at, "0"));
+  EXPECT_EQ(multilook(Imported{p.run, root}, "Z_pwr", false).code, vlr::kLibInconsistent);
+  EXPECT_NE(processLog().find("burst cycle or range time not positive"), std::string::npos);
   ASSERT_EQ(std::remove((root + "3_slc").c_str()), 0);
   EXPECT_NE(multilook(Imported{p.run, root}, "M_pwr", false).code, 0);
 }
