@@ -16,7 +16,6 @@
 #include "extraction/asar_annotation.h"
 #include "extraction/elevation_pattern.h"
 #include "extraction/images.h"
-#include "installation.h"
 #include "metadata_sections/antenna_pattern.h"
 #include "metadata_sections/data_set_info.h"
 #include "metadata_sections/geo_coords.h"
@@ -30,8 +29,8 @@
 #include "raster/cell_type.h"
 #include "raster/data_file.h"
 #include "runtime/ckerr.h"
-#include "runtime/raise.h"
 #include "runtime/suite_state.h"
+#include "suite_fixture.h"
 #include "synth_run.h"
 #include "truth_math.h"
 
@@ -511,12 +510,7 @@ TEST(ImagesParameters, BlocksReadFromAParameterFile) {
     set_flg_report(0);
     EXPECT_EQ(blank->checkpar(), 10);
     set_flg_report(1);
-    try {
-      blank->checkpar();
-      ADD_FAILURE() << code;
-    } catch (const CErrorExceptionManager& e) {
-      EXPECT_EQ(e.code(), code);
-    }
+    EXPECT_EQ(vlr_test::RaisedCode([blank = blank] { blank->checkpar(); }), code);
   }
   set_flg_report(level);
 }
