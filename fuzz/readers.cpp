@@ -1,6 +1,5 @@
-// libFuzzer targets for every reader of files this tool does not write, one
-// per binary (VLR_FUZZ_<TARGET>).  Each input is written to a private folder
-// and read; the process-wide state the readers keep is checked or reset.
+// libFuzzer targets for every reader of foreign files, one per binary (VLR_FUZZ_<TARGET>); each
+// input is written to a private folder and read, the readers' process-wide state checked or reset.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -89,8 +88,7 @@ std::string FindIn(const std::string& dir, const char* prefix) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Memory-backed when the system has it: the extraction writes a product
-  // and its outputs for every input.
+  // Memory-backed when possible: the extraction writes a product and outputs for every input.
   char shm[] = "/dev/shm/vlr_fuzz_XXXXXX";
   char tmp[] = "/tmp/vlr_fuzz_XXXXXX";
   const char* pattern = mkdtemp(shm) != nullptr ? shm : mkdtemp(tmp);
@@ -140,8 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < n; ++i) (void)sets[i].fitsIn(h.fileSize);
   }
 #elif defined(VLR_FUZZ_DORIS)
-  // DORIS orbit files: vectors around a time inside the file's sensing span
-  // when its header states one, else at an arbitrary time.
+  // DORIS orbit files: vectors around a time in the file's sensing span, if it states one.
   const std::string path = Write("DOR_VOR_AX", data, size);
   double start = 7.0e8;
   if (size >= kMphSize)
@@ -177,8 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FreeProfile(path.c_str());
 #elif defined(VLR_FUZZ_SML) || defined(VLR_FUZZ_TEXT_HEADER)
-  // Suite headers, ".sml" and "_hdr", into sections defined from the
-  // installation's key files.
+  // Suite headers, ".sml" and "_hdr", into sections defined by the installation's key files.
 #if defined(VLR_FUZZ_SML)
   const std::string path = Write("header.sml", data, size);
 #else
@@ -203,8 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     section.defineFromKeyFile(path);
   });
 #elif defined(VLR_FUZZ_ARGUMENTS)
-  // The argument list file the host hands over, and its words as a
-  // command line.
+  // The argument list file the host hands over, and its words as a command line.
   const std::string path = Write("arguments.txt", data, size);
   const std::string text = " " + path + "###Veloran###";
   Guarded([&] { (void)vlr::ReadDriverArguments(text.c_str(), "fuzz", "fuzz"); });
@@ -217,9 +212,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)vlr::cli::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, error);
   });
 #elif defined(VLR_FUZZ_EXTRACTION)
-  // The extraction of a small wide-swath product whose annotation data sets
-  // (main processing parameters, Doppler, chirp, antenna, geolocation) hold
-  // the fuzzer's bytes in that order.
+  // The extraction of a small wide-swath product whose annotation data sets hold the fuzzer's
+  // bytes.
   const Product& p = TheProduct();
   std::vector<uint8_t> product = p.bytes;
   size_t used = 0;
@@ -246,8 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #else
 #error "VLR_FUZZ_<TARGET> names the reader"
 #endif
-  // Every input starts with an empty orbit window and reports off, as the
-  // first did.
+  // Every input starts with an empty orbit window and reports off, as the first did.
   (void)read_SVs(0, 0, nullptr, 0);
   set_flg_report(0);
   // A reader leaves no tracked buffer and no open call scope behind.

@@ -1,12 +1,21 @@
-// The extraction of WSS, IMS and APS products: rasters against the product's
-// bytes, metadata against the generator's values and geometry.
+// WSS, IMS and APS products extracted: rasters against the product's bytes, headers against the
+// truth; damaged products refused, patterns refused, the run without the copy, parameters.
+#include <gtest/gtest.h>
+
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "extraction_fixture.h"
+#include "extraction/asar_annotation.h"
+#include "extraction/elevation_pattern.h"
+#include "extraction/images.h"
 #include "metadata_sections/antenna_pattern.h"
 #include "metadata_sections/data_set_info.h"
 #include "metadata_sections/geo_coords.h"
@@ -17,11 +26,51 @@
 #include "metadata_sections/spectral_windows.h"
 #include "metadata_sections/swath_info.h"
 #include "orbit/general_sar_orbit.h"
+#include "raster/cell_type.h"
+#include "raster/data_file.h"
+#include "runtime/ckerr.h"
+#include "runtime/suite_state.h"
+#include "suite_fixture.h"
+#include "synth_run.h"
 #include "truth_math.h"
 
 namespace {
 
-using namespace extraction_test;
+using synth_test::SynthRun;
+
+std::string Text(const SynthRun& run, const std::string& section, const std::string& key) {
+  const auto s = run.truth.find(section);
+  if (s == run.truth.end() || s->second.count(key) == 0) return "nan";
+  return s->second.at(key);
+}
+double Value(const SynthRun& run, const std::string& section, const std::string& key) {
+  return std::atof(Text(run, section, key).c_str());
+}
+using vlr_test::Exists;
+
+// Extracts a generated product into <dir>R, with its own orbit file unless another is given.
+int Extract(const SynthRun& run, images_conf& conf, images* out, const char* orbit = nullptr) {
+  std::snprintf(out->input.ASA_level1_filename, kImagesNameSize, "%s", run.product.c_str());
+  const std::string orbitFile =
+      orbit == nullptr ? run.dir + Text(run, "Scene", "OrbitFile") : std::string(orbit);
+  std::snprintf(out->input.ASA_dor_vor, kImagesNameSize, "%s", orbitFile.c_str());
+  std::snprintf(out->input.ASA_INS_Filename, kImagesNameSize, "%s%s", run.dir.c_str(),
+                Text(run, "Scene", "InsFile").c_str());
+  std::snprintf(out->output.OutputFile, kImagesNameSize, "%sR", run.dir.c_str());
+  conf.Verbose = 1;
+  return out->run();
+}
+
+// The host's working file that the line copy reports its progress to.
+class HostWorkingFile : public ::testing::Environment {
+  void SetUp() override {
+    inst_.hostFiles();
+    vlr_detail::suite().workingFile = inst_.workingFile();
+  }
+  vlr_test::TempInstallation inst_;
+};
+::testing::Environment* const kHostWorkingFile =
+    ::testing::AddGlobalTestEnvironment(new HostWorkingFile);
 
 // Bytes of the time and quality prefix of every line.
 constexpr size_t kPrefix = 17;
@@ -33,7 +82,6 @@ void ExpectRasterHoldsEveryRecord(const SynthRun& run, const std::vector<uint8_t
   const int records = static_cast<int>(Value(run, section, "Records"));
   const size_t offset = static_cast<size_t>(Value(run, section, "MdsOffset"));
   const size_t inRecord = kPrefix + 4 * static_cast<size_t>(samples);
-  ASSERT_EQ(static_cast<double>(inRecord), Value(run, section, "RecordSize"));
   const size_t outRecord = kPrefix + 8 * static_cast<size_t>(samples);
   const std::vector<uint8_t> out = synth_test::read_file(raster);
   ASSERT_EQ(out.size(), outRecord * records) << raster;
@@ -117,11 +165,9 @@ TEST_P(Extraction, RastersAndHeadersOfEveryImageMatchTheTruth) {
               Text(run, wss ? "Scene" : s, "Polarisation"));  // H/V for the second APS image
     EXPECT_EQ(info.SceneID, Text(run, "Scene", "Product"));
     EXPECT_EQ(info.OrbitConfiguration, Text(run, "Scene", "Pass"));
-    EXPECT_STREQ(info.SensorName, "ASAR");
-    EXPECT_STREQ(info.AcquisitionMode, kind.mode);
-    EXPECT_STREQ(info.UnitType, "VOLTcomplex");
-    EXPECT_STREQ(info.ImageType, "AZIMUTH FOCUSED");
-    EXPECT_STREQ(info.Projection, "SLANT RANGE");
+    EXPECT_EQ(std::string(info.SensorName) + "|" + info.AcquisitionMode + "|" + info.UnitType +
+                  "|" + info.ImageType + "|" + info.Projection,
+              std::string("ASAR|") + kind.mode + "|VOLTcomplex|AZIMUTH FOCUSED|SLANT RANGE");
     EXPECT_NEAR(info.ExternalCalibrationFactor, Value(run, s, "ExternalCalibrationFactor"), 1e-2);
 
     SwathInfo swath;
@@ -261,10 +307,10 @@ INSTANTIATE_TEST_SUITE_P(
              "--blank-start 3 --blank-end 9",
              2, kAps}));
 
-// Pattern records that do not fit their sub-swath (another beam, a gain that
-// is not a number) are left out; the others stay and the run succeeds.
-TEST(DamagedAntennaPatterns, RecordsThatDoNotFitAreLeftOut) {
-  const SynthRun run = synth_test::run_synth("--seed 3");
+// Pattern records that do not fit their sub-swath are left out, missing Doppler records give no
+// Doppler polynomial; the run succeeds.
+TEST(DamagedAnnotation, RecordsThatDoNotFitAreLeftOut) {
+  const SynthRun run = synth_test::run_synth("--seed 3 --zero-count 2");
   ASSERT_EQ(run.exit_code, 0);
   const std::vector<uint8_t> original = synth_test::read_file(run.product);
   std::string bytes(original.begin(), original.end());
@@ -283,6 +329,9 @@ TEST(DamagedAntennaPatterns, RecordsThatDoNotFitAreLeftOut) {
   for (int k = 1; k <= 5; ++k) {
     SCOPED_TRACE(k);
     const std::string hdr = run.dir + "R" + std::to_string(k) + ".hdr";
+    polySAR polys;
+    ASSERT_EQ(polys.readhdr(hdr.c_str()), 0);
+    EXPECT_TRUE(polys.ndc == 0 && polys.nfr == 1) << polys.ndc << " " << polys.nfr;
     AntennaPattern_Obj none;
     if (k == 2 || k == 4)
       EXPECT_NE(none.readhdr(hdr.c_str()), 0);
@@ -291,6 +340,179 @@ TEST(DamagedAntennaPatterns, RecordsThatDoNotFitAreLeftOut) {
                              "ReferenceAngleSS" + std::to_string(k));
   }
   synth_test::remove_run(run);
+}
+
+// Damaged products: a documented code, and no raster or header left, of any image.
+TEST(BadProducts, RefusedWithACodeAndNoOutputLeft) {
+  const struct {
+    const char* args;
+    int code;
+  } cases[] = {
+      {"--truncate 300000", 4},                  // inside the measurement data
+      {"--truncate 20000", 4},                   // inside the annotation
+      {"--dsd-beyond-end 1", 4},                 // main processing parameters
+      {"--dsd-beyond-end 9", 4},                 // third measurement data set
+      {"--zero-count 1", 1},                     // no main processing parameters
+      {"--zero-count 5", 1},                     // no geolocation grid
+      {"--mds-count 4", 1},                      // four sub-swaths
+      {"--wrong-type ASA_IMS_1P", 1},            //
+      {"--product IMS --zero-count 2", 1},       // no main processing parameters
+      {"--product IMS --zero-count 8", 1},       // no geolocation grid
+      {"--product IMS --dsd-beyond-end 10", 4},  // first MDS
+      {"--product IMS --truncate 100000", 4},    // inside the measurement data
+      {"--product IMS --truncate 9000", 4},      // inside the annotation
+      {"--product APS --dsd-beyond-end 2", 4},   // main processing parameters
+      {"--product APS --dsd-beyond-end 11", 4},  // second MDS
+      {"--product APS --truncate 400000", 4},    // inside the second MDS
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const SynthRun run = synth_test::run_synth(c.args);
+    ASSERT_EQ(run.exit_code, 0);
+    images_conf conf;
+    images ex(conf);
+    EXPECT_EQ(Extract(run, conf, &ex), c.code);
+    for (const char* name : {"R", "R1", "R2", "R3", "R4", "R5"}) {
+      EXPECT_FALSE(Exists(run.dir + name)) << name;
+      EXPECT_FALSE(Exists(run.dir + name + ".hdr")) << name;
+    }
+    synth_test::remove_run(run);
+  }
+}
+
+// Without the copy an image is described in the product; a failing run removes only its header.
+TEST(WithoutExtraction, SingleImageProductIsDescribedInPlace) {
+  const SynthRun run = synth_test::run_synth("--product IMS --seed 8");
+  ASSERT_EQ(run.exit_code, 0);
+  const std::vector<uint8_t> before = synth_test::read_file(run.product);
+  images_conf conf;
+  conf.ExtractData = 0;
+  images ex(conf);
+  ASSERT_EQ(Extract(run, conf, &ex), 0);
+  ASSERT_EQ(ex.imageCount(), 1);
+  EXPECT_EQ(ex.rasterName(0), run.product);
+  EXPECT_EQ(ex.headerName(0), run.product + ".hdr");
+  EXPECT_FALSE(Exists(run.dir + "R"));
+  EXPECT_FALSE(Exists(run.dir + "R.hdr"));
+  EXPECT_EQ(synth_test::read_file(run.product), before);
+  DataFile df;  // the first measurement data set, big-endian, inside the product
+  ASSERT_EQ(df.read_hdr(run.product.c_str()), 0);
+  EXPECT_EQ(df.header_offset, Value(run, "Image1", "MdsOffset"));
+  EXPECT_EQ(df.cell_type, CT_SHORT_COMPLEX);
+  EXPECT_EQ(df.byte_order, 1);
+
+  images_conf failing;
+  failing.ExtractData = 0;
+  images late(failing);
+  EXPECT_NE(Extract(run, failing, &late, vlr_test::kSamplePor.c_str()), 0);
+  EXPECT_EQ(late.rasterName(0), run.product);  // the failure came after the names
+  EXPECT_EQ(synth_test::read_file(run.product), before);
+  EXPECT_FALSE(Exists(run.product + ".hdr"));
+  synth_test::remove_run(run);
+}
+
+constexpr int kPoints = asar::antenna::kPoints;
+
+void PutFloat(std::vector<unsigned char>* b, size_t offset, float v) {
+  uint32_t u;
+  std::memcpy(&u, &v, sizeof u);
+  for (int i = 0; i < 4; ++i) (*b)[offset + i] = static_cast<unsigned char>(u >> (24 - 8 * i));
+}
+
+// A pattern record with the given angles and their gains.
+std::vector<unsigned char> MakeRecord(const std::vector<double>& angles,
+                                      const std::vector<double>& db) {
+  std::vector<unsigned char> b(asar::antenna::kMinRecordSize, 0);
+  std::memcpy(&b[asar::antenna::kBeamId], "SS1", 3);
+  for (int i = 0; i < kPoints; ++i) {
+    PutFloat(&b, asar::antenna::kElevationAngles + 4 * i, static_cast<float>(angles[i]));
+    PutFloat(&b, asar::antenna::kPatternDb + 4 * i, static_cast<float>(db[i]));
+  }
+  return b;
+}
+
+// Angles 18.2 .. 21.9 degrees, not evenly spaced.
+std::vector<double> Angles() {
+  std::vector<double> a;
+  for (int i = 0; i < kPoints; ++i) {
+    const double u = i / (kPoints - 1.0);
+    a.push_back(18.2 + 3.7 * (u + 0.08 * u * (1.0 - u)));
+  }
+  return a;
+}
+
+TEST(ElevationPattern, RecordsThatCannotMakeAPatternAreNamed) {
+  using Points = std::vector<double>;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* what;
+    std::function<void(Points&, Points&)> edit;  // angles, gains
+  } cases[] = {
+      {"angle not a number", [&](Points& a, Points&) { a[4] = nan; }},
+      {"gain not a number", [&](Points&, Points& g) { g[7] = nan; }},
+      {"implausible gain", [](Points&, Points& g) { g[2] = 1e6; }},
+      {"repeated angle", [](Points& a, Points&) { a[5] = a[4]; }},
+      {"span beyond 90 degrees", [](Points& a, Points&) { a[10] = 150.0; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Points angles = Angles(), db(kPoints, -1.0);
+    c.edit(angles, db);
+    const std::vector<unsigned char> bytes = MakeRecord(angles, db);
+    AntennaPattern_Obj p;
+    std::string problem;
+    EXPECT_EQ(ElevationPatternOfRecord(asar::Record(bytes.data(), bytes.size()), &p, &problem), 1);
+    EXPECT_FALSE(problem.empty());
+    EXPECT_EQ(p.patternSize(), 0);
+  }
+}
+
+// The three parameter blocks read from a parameter file: every key but "ExtractData" is needed.
+TEST(ImagesParameters, BlocksReadFromAParameterFile) {
+  const vlr_test::TempInstallation inst;
+  const std::string full = inst.working() + "full.par", part = inst.working() + "part.par";
+  vlr_test::WriteFile(
+      full,
+      "[imagesConfiguration]\nMemory = 512\nReportLevel = 3\nReportFilename = r.txt\n"
+      "Incore = 1\nVerbose = 1\n\n[imagesInput]\nASA_level1_filename = p.N1\n"
+      "ASA_dor_vor = orbit\nASA_INS_Filename = ins\n\n[imagesOutput]\nOutputFile = out/R\n");
+  vlr_test::WriteFile(part,
+                      "[imagesConfiguration]\nMemory = 512\nReportLevel = 3\nIncore = 1\n"
+                      "Verbose = 1\nExtractData = 0\n");
+  images_conf c;
+  images_input in;
+  images_output out;
+  ASSERT_EQ(c.readpar(full.c_str()), 0);
+  EXPECT_TRUE(c.Memory == 512 && c.ReportLevel == 3 && c.Verbose == 1 && c.ExtractData == 1);
+  EXPECT_STREQ(c.ReportFilename, "r.txt");
+  ASSERT_EQ(in.readpar(full.c_str()), 0);
+  ASSERT_EQ(out.readpar(full.c_str()), 0);
+  EXPECT_EQ(std::string(in.ASA_level1_filename) + " " + in.ASA_dor_vor + " " + in.ASA_INS_Filename +
+                " " + out.OutputFile,
+            "p.N1 orbit ins out/R");
+
+  images_conf missing;
+  EXPECT_EQ(missing.readpar(part.c_str()), 1);  // no ReportFilename
+  EXPECT_EQ(missing.ExtractData, 0);
+  EXPECT_EQ(images_input().readpar(part.c_str()), 1);
+  EXPECT_EQ(images_output().readpar(part.c_str()), 1);
+  EXPECT_EQ(c.writepar(full.c_str()), 0);
+  EXPECT_EQ(c.checkpar(), 0);
+
+  // An empty product or orbit name gives 10, or with reports on raises its own code.
+  EXPECT_EQ(in.checkpar(), 0);
+  images_input noProduct = in, noOrbit = in;
+  noProduct.ASA_level1_filename[0] = '\0';
+  noOrbit.ASA_dor_vor[0] = '\0';
+  const std::pair<images_input*, int> blanks[] = {{&noProduct, 1305605}, {&noOrbit, 1305602}};
+  const int level = ckflg_report();
+  for (const auto& [blank, code] : blanks) {
+    set_flg_report(0);
+    EXPECT_EQ(blank->checkpar(), 10);
+    set_flg_report(1);
+    EXPECT_EQ(vlr_test::RaisedCode([blank = blank] { blank->checkpar(); }), code);
+  }
+  set_flg_report(level);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// Map options that cannot make a map are refused with a reason, and the
-// UTM zone of a point is the one whose 6-degree band holds it.
+// Map options that cannot make a map are refused with a reason; the UTM zone of a point.
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -66,8 +65,7 @@ TEST(GeocodeOptions, RefusedWithAReason) {
   }
 }
 
-// A file past 4 GiB of a map 65536 pixels wide, as GDAL reads its structure
-// (the tiles' data are left out: a sparse file).
+// A sparse file past 4 GiB of a map 65536 pixels wide, as GDAL reads its structure.
 TEST(CogLayout, BigTiffOfAWideMapOpensInGdal) {
   const std::vector<CogImage> images{{65536, 600, std::vector<uint32_t>(256, 20u << 20)},
                                      {32768, 300, std::vector<uint32_t>(64, 1000)}};

@@ -1,5 +1,4 @@
-// Generator products imported once per test program, multilooked by each
-// test in its own installation, and the truth the results are checked against.
+// Generator products imported once per program, multilooked in each test's own installation.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -113,8 +112,8 @@ class MultilookTest : public vlr_test::SuiteTest {
   }
   static std::string xca(const Imported& p) { return p.run.dir + text(p.run, "Scene", "XcaFile"); }
 
-  // Multilooks `p` into "<working>name" as the driver does; `edit` may change
-  // the blocks first, `inspect` sees the processor after a successful run.
+  // Multilooks `p` into "<working>name" as the driver does; `edit` changes the blocks first,
+  // `inspect` sees the processor after a successful run.
   Output multilook(const Imported& p, const std::string& name, bool ground,
                    const std::function<void(mlook_conf&, mlook_input&)>& edit = nullptr,
                    const std::function<void(mlook&)>& inspect = nullptr) {
@@ -174,13 +173,12 @@ class MultilookTest : public vlr_test::SuiteTest {
   }
 };
 
-// Image position (column, line) of scene coordinates: time from the scene
-// start, range time from the near range of sub-swath 1.
+// Image position (column, line) of a time from the scene start and a range time from its near
+// range.
 using ScenePosition = std::function<std::array<double, 2>(double daz, double drg)>;
 
-// The checkerboard's cell edges: the power profile across each edge, summed
-// along its middle, crosses halfway (in amplitude) between its sides within
-// one pixel of where `at` puts the edge; found in every sub-swath.
+// Each checkerboard cell edge's power profile crosses halfway between its sides within one pixel of
+// where `at` puts it; edges are found in every sub-swath.
 inline void ExpectCheckerboardEdges(const Imported& p, const Image& im, const ScenePosition& at) {
   const double span = p.number("Scene", "SensingStop") - p.number("Scene", "SensingStart");
   const double near = p.swath(0, "NearRangeTime");
@@ -203,8 +201,7 @@ inline void ExpectCheckerboardEdges(const Imported& p, const Image& im, const Sc
         profile[static_cast<size_t>(s + kReach)] += v * v;
       }
     }
-    // Where the profile crosses the power of the mean amplitude of its sides
-    // (12 to kReach steps away): the middle of a band-limited step.
+    // The middle of a band-limited step: the profile at the mean amplitude of its sides.
     double left = 0.0, right = 0.0;
     for (int i = 12; i <= kReach; ++i) left += profile[kReach - i], right += profile[kReach + i];
     const double level = std::pow(0.5 * (std::sqrt(left) + std::sqrt(right)), 2) / (kReach - 11);
@@ -240,8 +237,7 @@ inline void ExpectCheckerboardEdges(const Imported& p, const Image& im, const Sc
   EXPECT_GT(azimuthEdges, 10);
 }
 
-// Output pixel coordinates of scene times (see ScenePosition) from the output
-// header's grid, in ground range from the generator's ground range.
+// Output pixel coordinates of scene times from the output header, in ground range by the truth's.
 class Grid {
  public:
   Grid(const Output& o, const Imported& p, const synth::Trajectory* traj)

@@ -1,5 +1,4 @@
-// Raster data files: transfers, failure codes, large offsets, headers in both
-// forms, the byte-order readers, windows of samples in every cell type, and the buffered file.
+// Raster files: transfers, codes, offsets, headers, byte order, sample windows, buffered files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +36,17 @@ inline void Describe(DataFile* df, const std::string& name, int type, bool big, 
   df->header_offset = offset;
   df->cell_type = type;
   df->byte_order = big ? 1 : 0;
+}
+
+// A reader or writer of a window of *df, samples of cell type `type` on the caller's side.
+BufferIO Window(DataFile* df, int first_line, int lines, int first_sample, int samples, int type) {
+  BufferIO io(df);
+  io.first_line = first_line;
+  io.num_lines = lines;
+  io.first_sample = first_sample;
+  io.num_samples = samples;
+  io.output_type = type;
+  return io;
 }
 
 // Cell types 0..7: components float, double, int32, int16; even types complex.
@@ -83,8 +93,7 @@ inline std::string Samples(int type, bool big, int line, int first_sample, int s
   return out;
 }
 
-// kOffset header bytes 0xAA, then per line kPrefix letters 'A' + line and
-// the samples; header and prefixes zero when `blank` (only samples written).
+// Header bytes 0xAA, per line prefix letters 'A' + line and the samples; zeros when `blank`.
 inline std::string MakeRaster(int type, bool big, int lines, int pixels, bool blank = false,
                               bool real_only = false) {
   std::string bytes(kOffset, blank ? '\0' : '\xAA');
@@ -104,8 +113,7 @@ std::string RandomBytes(size_t n, unsigned seed) {
   return s;
 }
 
-// Written out of order in uneven pieces and read through random seeks, the
-// file holds and gives its bytes, unbuffered and with buffers of every size.
+// Written out of order in uneven pieces, read through random seeks, with buffers of every size.
 TEST_F(DataFileTest, BufferedAndUnbufferedTransfersGiveTheSameBytes) {
   const std::string data = RandomBytes(100003, 1);
   const int64_t size = static_cast<int64_t>(data.size());
@@ -207,11 +215,7 @@ TEST_F(DataFileTest, OffsetsBeyondFourGiB) {
   ASSERT_EQ(df.open(DataFile::kOpenCreate), 0);
   ASSERT_EQ(df.seek(df.data_size() - 1, DataFile::kSeekSet), 0);
   ASSERT_EQ(df.write("", 1), 0);
-  BufferIO io(&df);
-  io.first_line = static_cast<int32_t>(line);
-  io.num_lines = 1;
-  io.num_samples = 1024;
-  io.output_type = CT_FLOAT_COMPLEX;
+  BufferIO io = Window(&df, static_cast<int>(line), 1, 0, 1024, CT_FLOAT_COMPLEX);
   ASSERT_EQ(io.writebuffer(reinterpret_cast<const char*>(in.data())), 0);
   EXPECT_EQ(df.tell(), df.line_offset(line + 1));
   ASSERT_EQ(df.close(), 0);
@@ -228,9 +232,7 @@ TEST_F(DataFileTest, OffsetsBeyondFourGiB) {
   std::filesystem::remove(path("big"));
 }
 
-// A raster holds its data when the file is at least as long as the description; its copy takes
-// the data in pieces, with the header; a copy of an open file is closed and writes its header
-// like the original.
+// Held data, copies of the file in pieces with their header, and the copy of an open object.
 TEST_F(DataFileTest, HeldDataCopiesAndCopiesOfAnOpenFile) {
   DataFile df;
   Describe(&df, path("src"), CT_INT16, true, 3, 4, 2, 6);
@@ -266,93 +268,71 @@ TEST_F(DataFileTest, HeldDataCopiesAndCopiesOfAnOpenFile) {
 // Values read in either byte order, from bytes at any alignment, written, and swapped in place.
 TEST(ByteOrder, ReadersWritersAndSwappersInBothOrders) {
   const unsigned char be[8] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0};
-  EXPECT_EQ(endi(), 'l');
-  EXPECT_EQ(ch2uint2(be, 'm'), 0x1234u);
-  EXPECT_EQ(ch2uint2(be, 'l'), 0x3412u);
-  EXPECT_EQ(ch2uint4(be + 1, 'm'), 0x3456789Au);
-  EXPECT_EQ(ch2uint4(be + 1, 'l'), 0x9A785634u);
   const unsigned char minus_two[4] = {0xFF, 0xFF, 0xFF, 0xFE};
-  EXPECT_EQ(ch2int2(minus_two + 2, 'm'), -2);
-  EXPECT_EQ(ch2int2(minus_two + 2, 'l'), -257);
-  EXPECT_EQ(ch2int4(minus_two, 'm'), -2);
-  EXPECT_EQ(ch2int4(minus_two, 'l'), -16777217);
-  EXPECT_EQ(ch2long4(minus_two, 'm'), -2);
-  EXPECT_EQ(ch2long4(minus_two, 'l'), -16777217);
   const unsigned char f[6] = {0xC0, 0x50, 0, 0, 0x50, 0xC0};  // -3.25 both ways round
-  EXPECT_EQ(ch2float4(f, 'm'), -3.25f);
-  EXPECT_EQ(ch2float4(f + 2, 'l'), -3.25f);
   const unsigned char d[8] = {0x3F, 0xF8, 0, 0, 0, 0, 0, 0};  // 1.5
-  EXPECT_EQ(ch2double8(d, 'm'), 1.5);
-  unsigned char b[16];
-  short2ch(-300, b, 'm');
-  EXPECT_EQ(b[0], 0xFE);
-  EXPECT_EQ(ch2int2(b, 'm'), -300);
-  float2ch(-3.25f, b, 'm');
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(b), 4), std::string("\xC0\x50\0\0", 4));
-  float2ch(-3.25f, b, 'l');
-  EXPECT_EQ(b[3], 0xC0);
-  long2ch(0x01020304, b, 'l');
-  EXPECT_EQ(b[0], 0x04);
-  long2ch(0x01020304, b, 'm');
-  EXPECT_EQ(b[0], 0x01);
-  EXPECT_EQ(bsw2b(0x1234), 0x3412);
+  EXPECT_EQ(endi(), 'l');
+  const std::pair<double, double> reads[] = {
+      {ch2uint2(be, 'm'), 0x1234},         {ch2uint2(be, 'l'), 0x3412},
+      {ch2uint4(be + 1, 'm'), 0x3456789A}, {ch2uint4(be + 1, 'l'), 0x9A785634},
+      {ch2int2(minus_two + 2, 'm'), -2},   {ch2int2(minus_two + 2, 'l'), -257},
+      {ch2int4(minus_two, 'm'), -2},       {ch2int4(minus_two, 'l'), -16777217},
+      {ch2long4(minus_two, 'm'), -2},      {ch2long4(minus_two, 'l'), -16777217},
+      {ch2float4(f, 'm'), -3.25},          {ch2float4(f + 2, 'l'), -3.25},
+      {ch2double8(d, 'm'), 1.5},           {bsw2b(0x1234), 0x3412}};
+  for (const auto& r : reads) EXPECT_EQ(r.first, r.second) << "read " << &r - reads;
 
-  for (int i = 0; i < 16; ++i) b[i] = static_cast<unsigned char>(i);
-  swp2(b, 2);
-  EXPECT_EQ(std::vector<int>(b, b + 5), (std::vector<int>{1, 0, 3, 2, 4}));  // 4: beyond the count
-  swp4(b + 4, 1);
-  EXPECT_EQ(std::vector<int>(b + 4, b + 8), (std::vector<int>{7, 6, 5, 4}));
-  swp8(b + 8, 1);
-  EXPECT_EQ(b[8], 15);
-  EXPECT_EQ(b[15], 8);
-  swp_any(b + 8, 7, 6);  // one whole group, one byte left
-  EXPECT_EQ(std::vector<int>(b + 8, b + 16), (std::vector<int>{10, 11, 12, 13, 14, 15, 9, 8}));
-  EXPECT_EQ(get_endian(b, 2, 6, 1), -1);
-  EXPECT_EQ(get_endian(b, 1, 8, 0), 0);
-  EXPECT_EQ(b[0], 1);  // no swap asked
-  EXPECT_EQ(get_endian(b, 1, 16, 1), 0);
-  EXPECT_EQ(b[0], 8);  // one item of 16 bytes reversed
-  EXPECT_EQ(b[15], 1);
+  unsigned char b[18];
+  short2ch(-300, b, 'm');
+  float2ch(-3.25f, b + 2, 'm');
+  float2ch(-3.25f, b + 6, 'l');
+  long2ch(0x01020304, b + 10, 'l');
+  long2ch(0x01020304, b + 14, 'm');
+  EXPECT_EQ(std::vector<int>(b, b + 18), (std::vector<int>{0xFE, 0xD4, 0xC0, 0x50, 0, 0, 0, 0, 0x50,
+                                                           0xC0, 4, 3, 2, 1, 1, 2, 3, 4}));
+
+  // Items of `size` bytes reversed in place, `count` of them, when asked (no items of 6 bytes).
   const struct {
-    int size;
+    int size, count, swap;
     std::vector<int> after;
-  } sizes[] = {{2, {1, 0, 2, 3}}, {4, {3, 2, 1, 0}}, {8, {7, 6, 5, 4}}};
-  for (const auto& c : sizes) {
+  } swaps[] = {{2, 2, 1, {1, 0, 3, 2, 4}},
+               {4, 1, 1, {3, 2, 1, 0, 4}},
+               {8, 1, 1, {7, 6, 5, 4, 3, 2, 1, 0, 8}},
+               {16, 1, 1, {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
+               {8, 1, 0, {0, 1, 2}},
+               {6, 2, 1, {0, 1, 2}}};
+  for (const auto& c : swaps) {
     for (int i = 0; i < 16; ++i) b[i] = static_cast<unsigned char>(i);
-    EXPECT_EQ(get_endian(b, 1, c.size, 1), 0);
-    EXPECT_EQ(std::vector<int>(b, b + 4), c.after) << c.size;
+    EXPECT_EQ(get_endian(b, c.count, c.size, c.swap), c.size == 6 ? -1 : 0);
+    EXPECT_EQ(std::vector<int>(b, b + c.after.size()), c.after) << c.size;
   }
+  swp_any(b, 7, 6);  // one whole group, one byte left
+  EXPECT_EQ(std::vector<int>(b, b + 8), (std::vector<int>{5, 4, 3, 2, 1, 0, 6, 7}));
 }
 
-// The float forms also count the largest finite float as infinite: the data sources mark
-// overflows with it.
+// The float forms count the largest finite float as infinite (the sources' overflow mark).
 TEST(ByteOrder, Classification) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double big = std::numeric_limits<double>::max();
+  const double largest = std::numeric_limits<float>::max();
+  const double below = std::nextafter(std::numeric_limits<float>::max(), 0.0f);
+  // The double forms, then the float forms of the value as a float.
   const struct {
     double v;
-    int isinf, finite, isnan;
-  } doubles[] = {{-inf, 1, 0, 0}, {inf, 1, 0, 0}, {nan, 0, 0, 1}, {big, 0, 1, 0}, {-1.5, 0, 1, 0}};
-  for (const auto& c : doubles) {
+    int isinf, finite, isnan, isinf4, finite4, isnan4;
+  } cases[] = {{-inf, 1, 0, 0, 1, 0, 0},     {inf, 1, 0, 0, 1, 0, 0},  {nan, 0, 0, 1, 0, 0, 1},
+               {big, 0, 1, 0, 0, 0, 0},      {-1.5, 0, 1, 0, 0, 1, 0}, {largest, 0, 1, 0, 1, 0, 0},
+               {-largest, 0, 1, 0, 1, 0, 0}, {below, 0, 1, 0, 0, 1, 0}};
+  for (const auto& c : cases) {
     EXPECT_EQ(myisinf(c.v), c.isinf) << c.v;
     EXPECT_EQ(myfinite(c.v), c.finite) << c.v;
     EXPECT_EQ(myisnan(c.v), c.isnan) << c.v;
-  }
-  const float largest = std::numeric_limits<float>::max();
-  const struct {
-    float v;
-    int isinf, finite, isnan;
-  } floats[] = {{-largest, 1, 0, 0},
-                {largest, 1, 0, 0},
-                {std::nextafter(largest, 0.0f), 0, 1, 0},
-                {std::numeric_limits<float>::infinity(), 1, 0, 0},
-                {std::numeric_limits<float>::quiet_NaN(), 0, 0, 1},
-                {0.5f, 0, 1, 0}};
-  for (const auto& c : floats) {
-    EXPECT_EQ(myisinf4(c.v), c.isinf) << c.v;
-    EXPECT_EQ(myfinite4(c.v), c.finite) << c.v;
-    EXPECT_EQ(myisnan4(c.v), c.isnan) << c.v;
+    if (c.v == big) continue;  // no float
+    const float f = static_cast<float>(c.v);
+    EXPECT_EQ(myisinf4(f), c.isinf4) << c.v;
+    EXPECT_EQ(myfinite4(f), c.finite4) << c.v;
+    EXPECT_EQ(myisnan4(f), c.isnan4) << c.v;
   }
 }
 
@@ -385,8 +365,7 @@ class RasterHeaderTest : public MetadataTest {
     return {{"HeaderOffset", "12"},      {"RowPrefix", "17"},   {"NrOfPixelsPerLine", "100"},
             {"NrOfLinesPerImage", "20"}, {"CellType", "INT16"}, {"ByteOrder", "MSBFirst"}};
   }
-  // read_hdr of a header file with the given text; BufferFile's reader
-  // must come to the same verdict.
+  // read_hdr of a header file with the given text; BufferFile's reader agrees.
   int ReadHeader(const std::string& text, DataFile* df) {
     const std::string name = path("h" + std::to_string(++count_));
     spit(name + ".hdr", text);
@@ -450,27 +429,34 @@ TEST_F(RasterHeaderTest, HostileHeadersAreRefused) {
     keys.erase(key);
     EXPECT_EQ(ReadHeader(Legacy(keys), &df), 1);
   }
-  // Impossible values.
-  const std::vector<std::pair<std::string, std::string>> bad = {
-      {"NrOfPixelsPerLine", "-5"}, {"NrOfLinesPerImage", "-1"},
-      {"RowPrefix", "-17"},        {"HeaderOffset", "-12"},
-      {"HeaderOffset", "1.5"},     {"HeaderOffset", "1e300"},
-      {"CellType", "10"},          {"CellType", "-1"},
-      {"ByteOrder", "2"},          {"NrOfPixelsPerLine", "2000000000"}};
-  for (const auto& [key, value] : bad) {
-    SCOPED_TRACE(key + " = " + value);
+  // Impossible values; in both forms where the legacy form holds numbers (a line of 3 GB).
+  const struct {
+    const char *key, *value;
+    bool legacy;
+  } bad[] = {{"NrOfPixelsPerLine", "-5", true},
+             {"NrOfLinesPerImage", "-1", true},
+             {"RowPrefix", "-17", true},
+             {"HeaderOffset", "-12", true},
+             {"HeaderOffset", "1.5", false},
+             {"HeaderOffset", "1e300", false},
+             {"CellType", "10", false},
+             {"CellType", "-1", false},
+             {"ByteOrder", "2", false},
+             {"NrOfPixelsPerLine", "2000000000", true},
+             {"NrOfPixelsPerLine", "1500000000", true}};
+  for (const auto& c : bad) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.value);
     auto fields = GoodXml();
-    fields[key] = value;
+    fields[c.key] = c.value;
     EXPECT_EQ(ReadHeader(Xml(fields), &df), 1);
-  }
-  for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
-           {"NrOfPixelsPerLine", "-5"},
-           {"NrOfLinesPerImage", "99999999999999999999"},
-           {"NrOfPixelsPerLine", "1500000000"}}) {  // a line of 3 GB
+    if (!c.legacy) continue;
     auto keys = GoodLegacy();
-    keys[key] = value;
-    EXPECT_EQ(ReadHeader(Legacy(keys), &df), 1) << key << " = " << value;
+    keys[c.key] = c.value;
+    EXPECT_EQ(ReadHeader(Legacy(keys), &df), 1);
   }
+  auto keys = GoodLegacy();
+  keys["NrOfLinesPerImage"] = "99999999999999999999";
+  EXPECT_EQ(ReadHeader(Legacy(keys), &df), 1);
 
   // Not a header at all, and no header.
   EXPECT_EQ(ReadHeader(std::string("\x01\xff<Tessal\0[Raster", 17), &df), 1);
@@ -482,6 +468,7 @@ TEST_F(RasterHeaderTest, HostileHeadersAreRefused) {
   df.set_name(path("bad").c_str());
   df.pixels_per_line = -1;
   EXPECT_EQ(df.write_hdr(), 1);
+  EXPECT_EQ(DataFile::check_description(1, -1, 0, 0, CT_INT16, 0), 1);
 }
 
 constexpr int kPixels = 5;
@@ -489,8 +476,7 @@ constexpr int kLines = 3;
 
 class BufferIOTest : public MetadataTest {};
 
-// Each pair read as a window from an independently encoded file and written as
-// a whole new raster; complex to real is refused both ways.
+// Each pair read as a window and written as a whole raster; complex to real is refused.
 TEST_F(BufferIOTest, EveryConversionPairInBothByteOrders) {
   for (int big = 0; big <= 1; ++big) {
     for (int file = 0; file <= 7; ++file) {
@@ -500,12 +486,7 @@ TEST_F(BufferIOTest, EveryConversionPairInBothByteOrders) {
                      (big ? ", big-endian" : ", little-endian"));
         DataFile df;
         Describe(&df, path("in"), file, big, kLines, kPixels);
-        BufferIO io(&df);
-        io.first_sample = 1;
-        io.num_samples = 3;
-        io.first_line = 1;
-        io.num_lines = 2;
-        io.output_type = mem;
+        BufferIO io = Window(&df, 1, 2, 1, 3, mem);
         std::string got(static_cast<size_t>(6 * cell_type_size(mem)), '\xEE');
         const bool real_file = Components(file) == 1;
         if (!real_file && Components(mem) == 1) {
@@ -521,10 +502,7 @@ TEST_F(BufferIOTest, EveryConversionPairInBothByteOrders) {
         std::filesystem::remove(path("out"));
         DataFile target;
         Describe(&target, path("out"), file, big, kLines, kPixels);
-        BufferIO writer(&target);
-        writer.num_samples = kPixels;
-        writer.num_lines = kLines;
-        writer.output_type = mem;
+        BufferIO writer = Window(&target, 0, kLines, 0, kPixels, mem);
         std::string samples;
         for (int k = 0; k < kLines; ++k) samples += Samples(mem, false, k, 0, kPixels);
         if (Components(mem) == 2 && real_file) {
@@ -584,12 +562,7 @@ TEST_F(BufferIOTest, WindowWrittenIntoAClosedRasterKeepsTheRest) {
     DataFile df;
     Describe(&df, file, c.type, c.big, kWideLines, kWidePixels);
     df.set_buffer_size(c.buffer);
-    BufferIO io(&df);
-    io.first_line = c.firstLine;
-    io.num_lines = c.numLines;
-    io.first_sample = c.firstSample;
-    io.num_samples = c.numSamples;
-    io.output_type = c.type;
+    BufferIO io = Window(&df, c.firstLine, c.numLines, c.firstSample, c.numSamples, c.type);
     ASSERT_FALSE(df.is_open());
     ASSERT_EQ(c.prefixes ? io.writeprefix(window.data()) : io.writebuffer(window.data()), 0);
     ASSERT_EQ(df.close(), 0);
@@ -603,22 +576,18 @@ TEST_F(BufferIOTest, RefusesBadWindowsAndTypes) {
   Describe(&df, path("w"), CT_INT16, false, kLines, kPixels);
   BufferIO io(&df);
   float out[kPixels + 1] = {0};
-  struct Window {
+  struct Case {
     int first_line, num_lines, first_sample, num_samples, type, room, result;
   };
-  const Window windows[] = {{0, 1, 3, 3, CT_FLOAT32, -1, 1},       // one past the line end
-                            {0, 1, -1, 2, CT_FLOAT32, -1, 1},      // before the line start
-                            {kLines, 1, 0, 2, CT_FLOAT32, -1, 1},  // past the last line
-                            {0, 1, 0, 2, CT_INT8, -1, 1},          // no such conversion
-                            {0, 1, 0, 2, CT_FLOAT32, 4, 1},        // room for one float only
-                            {0, INT32_MAX, 0, INT32_MAX, CT_FLOAT32, INT32_MAX, 1},
-                            {0, 1, 0, 2, CT_FLOAT32, 8, 0}};
-  for (const Window& w : windows) {
-    io.first_line = w.first_line;
-    io.num_lines = w.num_lines;
-    io.first_sample = w.first_sample;
-    io.num_samples = w.num_samples;
-    io.output_type = w.type;
+  const Case windows[] = {{0, 1, 3, 3, CT_FLOAT32, -1, 1},       // one past the line end
+                          {0, 1, -1, 2, CT_FLOAT32, -1, 1},      // before the line start
+                          {kLines, 1, 0, 2, CT_FLOAT32, -1, 1},  // past the last line
+                          {0, 1, 0, 2, CT_INT8, -1, 1},          // no such conversion
+                          {0, 1, 0, 2, CT_FLOAT32, 4, 1},        // room for one float only
+                          {0, INT32_MAX, 0, INT32_MAX, CT_FLOAT32, INT32_MAX, 1},
+                          {0, 1, 0, 2, CT_FLOAT32, 8, 0}};
+  for (const Case& w : windows) {
+    io = Window(&df, w.first_line, w.num_lines, w.first_sample, w.num_samples, w.type);
     char* o = reinterpret_cast<char*>(out);
     EXPECT_EQ(w.room < 0 ? io.readbuffer(o) : io.readbuffer(o, w.room), w.result) << w.first_line;
     EXPECT_EQ(out[1], w.result == 0 ? static_cast<float>(Re(0, 1)) : 0.0f);  // untouched
@@ -643,8 +612,7 @@ std::vector<T> Repeated(const std::vector<T>& values) {
   return out;
 }
 
-// Conversions by value: floating point to integer rounded half away from zero, values beyond the
-// destination's range saturated, NaN as 0; byte-swapped input reversed first.
+// Floating point to integer rounded half away from zero, saturated, NaN as 0; swapped input.
 TEST(SampleConvert, RoundsHalfAwayFromZeroSaturatesAndSwaps) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const auto floats =
@@ -676,8 +644,7 @@ constexpr int kBufferLines = 7;
 
 class BufferFileTest : public MetadataTest {
  protected:
-  // A big-endian SHORT_COMPLEX raster "sc", described in *bf through its
-  // parameter-file header.
+  // A big-endian SHORT_COMPLEX raster "sc", described in *bf by its parameter-file header.
   std::string MakeShortComplex(BufferFile* bf) {
     const std::string bytes = MakeRaster(CT_SHORT_COMPLEX, true, kBufferLines, kBufferPixels);
     spit(path("sc"), bytes);
@@ -691,9 +658,7 @@ class BufferFileTest : public MetadataTest {
   }
 };
 
-// Any mix of seeks, reads and writes in update mode behaves like the same
-// operations on the file's bytes in memory, and every byte written reaches
-// the disk.
+// Seeks, reads and writes in update mode act as on the bytes in memory and all reach the disk.
 TEST_F(BufferFileTest, UpdateModeMatchesAPlainFileAndKeepsEveryByte) {
   for (int buffer : {0, 1, 8, 64, 4096}) {
     for (int history : {0, 3, 32}) {
@@ -780,8 +745,7 @@ TEST_F(BufferFileTest, HostileSizesAreRefused) {
   EXPECT_EQ(BufferFile().readhdr(path("missing.hdr").c_str()), 1);
 }
 
-// A window written through the buffer reads back as written; a header that
-// cannot be written is a write failure.
+// A written window reads back; a header that cannot be written is a write failure.
 TEST_F(BufferFileTest, WrittenWindowsReadBackAndFailedHeaderWritesAreReported) {
   BufferFile bf;
   MakeShortComplex(&bf);
