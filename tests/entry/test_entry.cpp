@@ -1,5 +1,4 @@
-// The executable as the host sees it: exit status, "Process.log", the error
-// file and the working file.
+// The executable as the host sees it: exit status, "Process.log", error and working files.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -53,9 +52,8 @@ TEST(CommandWord, SelectionIsCaseSensitiveAndNeedsTheHash) {
   EXPECT_STREQ(cmd, "main_import_ESA#/a/b");
 }
 
-// Runs that end before any driver starts: an unknown command word, no
-// installation, a damaged configuration, an empty argument text.  Before the
-// catalogs exist only the standard error stream tells the code.
+// Runs that end before any driver starts; before the catalogs exist only the
+// standard error stream tells the code.
 TEST_F(Tool, RunsEndingBeforeTheDriver) {
   const std::string ini = inst_.root() + "/Veloran_configuration.ini";
   const std::string good = ReadFile(ini);
@@ -108,11 +106,8 @@ TEST_F(Tool, RunsEndingBeforeTheDriver) {
   }
 }
 
-// A host may start the tool with standard descriptors closed; the logs
-// opened later must not take their numbers.  With the trace on, the trace
-// records the command and the error, the standard streams go to files beside
-// it, and "Process.trace_save" asks for a copy of every closed trace, named
-// "Process" + "YYYYMMDDhhmmss.uuuuuu" + ".trace".
+// Standard descriptors closed by the host must not lend their numbers to the
+// logs; "Process.trace_save" asks for a dated copy of every closed trace.
 TEST(ToolLogs, ErrorLinesStayOutOfTheLogsAndTheTraceIsArchivedOnRequest) {
   struct Case {
     std::vector<int> closed;
@@ -160,20 +155,8 @@ TEST(ToolLogs, ErrorLinesStayOutOfTheLogsAndTheTraceIsArchivedOnRequest) {
   }
 }
 
-// The entry with stand-in drivers, run in a child process as the host runs
-// the tool: what each way of ending a driver leaves for the host.
-int driverSucceeds(const char*) {
-  return 0;
-}
-int driverFailsReading(const char*) {
-  return 4;
-}
-int driverThrows(const char*) {
-  throw std::runtime_error("escaped from the driver");
-}
-int driverThrowsAnything(const char*) {
-  throw 42;
-}
+// The entry with stand-in drivers, in a child process: what each way of ending
+// a driver leaves for the host.
 int driverNotSelected(const char*) {
   std::_Exit(99);
 }
@@ -204,10 +187,12 @@ TEST_F(Tool, EntryEndsTheRunAsTheDriverEnds) {
     std::string errorFile;  // empty: none is written
   };
   const Case cases[] = {
-      {"success", false, driverSucceeds, 0, successLog, ""},
-      {"driver code", true, driverFailsReading, 4, readLog, readFile},
-      {"standard exception", false, driverThrows, 255, exceptionLog, exceptionFile},
-      {"other exception", false, driverThrowsAnything, 255, exceptionLog, exceptionFile}};
+      {"success", false, [](const char*) { return 0; }, 0, successLog, ""},
+      {"driver code", true, [](const char*) { return 4; }, 4, readLog, readFile},
+      {"standard exception", false, [](const char*) -> int { throw std::runtime_error("escaped"); },
+       255, exceptionLog, exceptionFile},
+      {"other exception", false, [](const char*) -> int { throw 42; }, 255, exceptionLog,
+       exceptionFile}};
   inst_.useInProcess();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

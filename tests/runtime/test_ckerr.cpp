@@ -1,11 +1,8 @@
-// Report levels, call graph, the checked-allocation table, and the file
-// handle that closes its stream.
+// Report levels, the checked-allocation table, and the file handle.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "installation.h"
 #include "runtime/call_scope.h"
@@ -25,8 +22,6 @@ class CheckedAllocation : public ::testing::Test {
   }
   void TearDown() override {
     while (ckerr_depth() > 0) deccurdep();
-    // Ending the tracking runs the closing sequence with code 0, which only
-    // writes where an environment exists.
     exit_ckerr();
   }
 };
@@ -57,8 +52,7 @@ TEST_F(CheckedAllocation, BlocksAreZeroedAlignedAndRecorded) {
   free_ckerr(blocks[2]);
   free_ckerr(blocks[1]);
   EXPECT_EQ(ckerr_count(), 0);
-  // A count and size whose product does not fit in size_t are refused, not
-  // wrapped round to a small block.
+  // A product of count and size beyond size_t is refused, not wrapped round.
   EXPECT_EQ(calloc_ckerr(SIZE_MAX / 8 + 1, 16), nullptr);
   EXPECT_EQ(malloc_ckerr(SIZE_MAX - 4), nullptr);
   // Failed allocations are recorded all the same.
@@ -121,7 +115,6 @@ TEST_F(CheckedAllocation, LeakReportListsOwnersAndCoordinates) {
             "reader : 0\t1\t\n"
             "inner : 0\t1\t1\t\n");
   EXPECT_EQ(ckflg_ckerr(), 0);
-  // Leaked blocks stay allocated; with tracking off they are released directly.
   free_ckerr(outer);
   free_ckerr(inner);
   init_ckerr_locking();
@@ -146,8 +139,7 @@ TEST_F(CheckedAllocation, OwnedBuffersReturnOnEveryPath) {
   EXPECT_EQ(ckerr_count(), 0);
 }
 
-// While reports are off, or tracking does not run, a fatal level neither
-// writes nor ends the process.
+// While reports are off a fatal level neither writes nor ends the process.
 TEST(Report, FatalLevelsAreSilentUntilReportsAreOn) {
   NVLR_UTILITY_ResetForTesting();
   exit_ckerr();
@@ -172,8 +164,7 @@ TEST(Report, InitReportKeepsAnActiveLevelAndNeedsTracking) {
   set_flg_report(0);
 }
 
-// The dump holds type, count_a and count_b as 32-bit words, then the elements
-// at the size of their type.
+// Type, count_a and count_b as 32-bit words, then the elements at their type's size.
 TEST(DebugDump, HeaderWordsThenElements) {
   const std::string path = testing::TempDir() + "debug_dump";
   const int16_t values[16] = {1, -2, 3, -4, 5, -6};
@@ -194,8 +185,7 @@ TEST(DebugDump, HeaderWordsThenElements) {
   std::remove(path.c_str());
 }
 
-// Buffered writes reach the file whichever way the handle closes (destructor,
-// close, assignment over it); a close that loses them says so.
+// Buffered writes reach the file however the handle closes; a close that loses them says so.
 TEST(FileHandle, ClosingFlushesAndReportsLostWrites) {
   const std::string a = testing::TempDir() + "file_handle_a";
   const std::string b = testing::TempDir() + "file_handle_b";

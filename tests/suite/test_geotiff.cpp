@@ -1,21 +1,12 @@
-// The 8-bit GeoTIFF export: grey levels of known images checked against the
-// documented mapping computed here and the bytes GDAL reads from the TIFF,
-// null pixels, constant and empty images, the process-log record and the
-// exported header, the host's withdrawal, and ground control points as GDAL
-// lists them; map references of geocoded images.
+// The 8-bit GeoTIFF export: grey levels of known images against the documented
+// mapping and the bytes GDAL reads, the records, control points and map references.
 #include <gmock/gmock.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <limits>
-#include <string>
-#include <vector>
 
-#include "runtime/environment.h"
-#include "runtime/error_codes.h"
-#include "runtime/raise.h"
-#include "suite/description_header.h"
 #include "suite/raster_to_geotiff.h"
 #include "suite_fixture.h"
 
@@ -25,14 +16,14 @@ using ::testing::Not;
 namespace {
 
 using vlr_test::Exists;
+using vlr_test::Raised;
 using vlr_test::RaisedCode;
 using vlr_test::ReadFile;
 using vlr_test::WriteFile;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// The documented grey level of display value w for black `low` and white
-// `high`.
+// The documented grey level of display value w for black `low` and white `high`.
 unsigned char grey(double w, double low, double high) {
   const double t = std::fmin(1.0, std::fmax(0.0, (w - low) / (high - low)));
   return static_cast<unsigned char>(1 + std::floor(254.0 * t + 0.5));
@@ -79,8 +70,8 @@ class GeoTiffTest : public vlr_test::SuiteTest {
 
   std::string mapDir() const { return inst_.root() + "/maps/"; }
 
-  // A 2-line, 3-pixel FLOAT product with the given map reference, corner
-  // (7.25 E, 45.5 N) and spacing 0.5 east and 0.25 north.
+  // A 2-line, 3-pixel product with the map reference, corner (7.25 E, 45.5 N) and
+  // spacing 0.5 east and 0.25 north.
   std::string product(const std::string& name, const Reference& r) {
     CDescriptionHeader h =
         raster(2, 3, "FLOAT", {"RasterInfo", "RegistrationCoordinates", "CartographicSystem"});
@@ -121,9 +112,8 @@ class GeoTiffTest : public vlr_test::SuiteTest {
 using MapInfoTest = GeoTiffTest;
 
 TEST_F(GeoTiffTest, ARampMapsAsDocumentedAndIsRecorded) {
-  // Values 1..400 with one null pixel at the end of each line, marked by
-  // "NullCellValue" or by a NaN.  Saturation 10 %: white is the sorted
-  // value at floor(0.9 * 399) = 359, that is 360; black is 0.
+  // 1..400 and a null pixel ("NullCellValue" or NaN) ending each line.  At 10 %
+  // saturation white is sorted value floor(0.9 * 399) = 359, that is 360.
   const Raster r = {4, 101, "FLOAT", "AMPLITUDE", -1.0};
   std::vector<double> values;
   std::string want;
@@ -176,8 +166,7 @@ TEST_F(GeoTiffTest, PowerComplexAndSignedImages) {
   };
   std::vector<Case> cases;
 
-  // Power k^2 for k = 1..200 is shown as amplitude k.  Saturation 0 stands
-  // for 2 %: white is the amplitude at floor(0.98 * 199) = 195, that is 196.
+  // Power k^2 is shown as amplitude k; saturation 0 stands for 2 %: white is 196.
   Case power = {"power", {2, 100, "FLOAT", "POWER"}, "", 0.0, ""};
   std::vector<double> squares;
   for (int k = 1; k <= 200; ++k) {
@@ -187,8 +176,7 @@ TEST_F(GeoTiffTest, PowerComplexAndSignedImages) {
   power.bytes = floats(squares);
   cases.push_back(power);
 
-  // Complex cells: magnitudes 5, 10 and 15 around a null (0, 0) pixel; at
-  // 50 % white is the middle magnitude, 10.
+  // Magnitudes 5, 10 and 15 around a null pixel; at 50 % white is 10.
   cases.push_back(
       {"complex",
        {1, 4, "FLOAT_COMPLEX", "SLC"},
@@ -196,8 +184,7 @@ TEST_F(GeoTiffTest, PowerComplexAndSignedImages) {
        50.0,
        {static_cast<char>(grey(5, 0, 10)), '\0', static_cast<char>(255), static_cast<char>(255)}});
 
-  // Signed values -100..99: black and white at the 5 % and 95 % values,
-  // sorted index floor(0.05 * 199) = 9 and floor(0.95 * 199) = 189.
+  // -100..99: black and white at sorted index floor(0.05 * 199) and floor(0.95 * 199).
   Case dem = {"dem", {1, 200, "FLOAT", "DEM", -9999.0}, "", 5.0, ""};
   std::vector<double> heights;
   for (int v = -100; v < 100; ++v) {
@@ -226,13 +213,8 @@ TEST_F(GeoTiffTest, EmptyAndSparseImagesAndAWithdrawnRun) {
   // Every pixel null: refused, nothing written.
   const std::string empty =
       product("empty", {2, 2, "FLOAT", "POWER"}, floats({0.0, 0.0, kNaN, 0.0}));
-  try {
-    NVLR_UTILITY_RasterToGeoTiff(empty.c_str(), nullptr, 2.0);
-    ADD_FAILURE() << "an image without valid pixels was exported";
-  } catch (const CErrorExceptionManager& e) {
-    EXPECT_EQ(e.code(), 130560);
-    EXPECT_EQ(e.extra(), "Error: 0 non null points in the input file : " + empty);
-  }
+  EXPECT_EQ(Raised([&] { NVLR_UTILITY_RasterToGeoTiff(empty.c_str(), nullptr, 2.0); }),
+            std::make_pair(130560, "Error: 0 non null points in the input file : " + empty));
   EXPECT_FALSE(Exists(empty + ".tif"));
   EXPECT_FALSE(Exists(empty + ".tif.part"));
 
@@ -244,8 +226,7 @@ TEST_F(GeoTiffTest, EmptyAndSparseImagesAndAWithdrawnRun) {
   EXPECT_FALSE(Exists(gone + ".tif"));
   inst_.hostFiles();
 
-  // 1.5 million pixels are sampled every second line and pixel; the one
-  // valid pixel lies on an odd line and must still be found.
+  // Sampled every second line and pixel, 1.5 million pixels; the one valid pixel is on an odd line.
   const int pixels = 500000;
   std::string bytes(static_cast<size_t>(3 * pixels), '\0');
   bytes[pixels + 333333] = 9;
@@ -281,9 +262,7 @@ TEST_F(GeoTiffTest, GroundControlPointsLocateAnImageThatIsNotGeocoded) {
             130560);
 }
 
-// Map references of exported images: the check against the installation's
-// map list and map files, each kind of reference as GDAL reads it from the
-// GeoTIFF, and the KML overlay of geographic images.
+// Map references as GDAL reads them, and the KML overlay of geographic images.
 TEST_F(MapInfoTest, GeographicProductGetsItsReferenceGridAndOverlay) {
   // "ok" in lower case counts as geocoded.
   ASSERT_EQ(exportCode("geo", {"ok", "GEO-GLOBAL", "NORTH", "0"}), 0);
@@ -292,8 +271,7 @@ TEST_F(MapInfoTest, GeographicProductGetsItsReferenceGridAndOverlay) {
   EXPECT_THAT(info, HasSubstr("Origin = (7.250000000000000,45.500000000000000)"));
   EXPECT_THAT(info, HasSubstr("Pixel Size = (0.500000000000000,-0.250000000000000)"));
 
-  // The overlay, read by an independent XML parser: box of 3 x 0.5 degrees
-  // east and 2 x 0.25 north from the corner, centre in between.
+  // The overlay by Python's XML parser: 3 x 0.5 degrees east, 2 x 0.25 north of the corner.
   WriteFile(work("kml.py"), R"PY(
 import sys, xml.etree.ElementTree as ET
 ns = {'k': 'http://earth.google.com/kml/2.0'}
@@ -312,6 +290,9 @@ print(v('k:Icon/k:href'), v('k:color'), float(v('k:LatLonBox/k:north')),
   EXPECT_EQ(output({"/usr/bin/python3", work("kml.py"), work("geo.kml")}),
             "geo.tif ffffffff 45.5 45.0 8.75 7.25 8.0 45.25\n");
   EXPECT_EQ(ReadFile(work("geo.kml")).find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"), 0u);
+  // An overlay lost when its file is closed on a full disk is reported.
+  ASSERT_EQ(symlink("/dev/full", work("full.kml").c_str()), 0);
+  EXPECT_EQ(exportCode("full", {"ok", "GEO-GLOBAL", "NORTH", "0"}), vlr::kCodeFileWrite);
 }
 
 TEST_F(MapInfoTest, UtmZonesOtherStatesAndImagesNotGeocoded) {
@@ -322,8 +303,7 @@ TEST_F(MapInfoTest, UtmZonesOtherStatesAndImagesNotGeocoded) {
     EXPECT_FALSE(vlr_test::Exists(work("utm.kml")));
   }
 
-  // Zones outside 1..60, where a site's map file allows them, are described by their citation
-  // like any other state, in metres.
+  // Zones outside 1..60, where a site allows them, are described by their citation, in metres.
   allowExtraUtmZones();
   for (const char* zone : {"0", "61"}) {
     ASSERT_EQ(exportCode("other", {"OK", "UTM-GLOBAL", "NORTH", zone}), 0);
@@ -346,13 +326,10 @@ TEST_F(MapInfoTest, UtmZonesOtherStatesAndImagesNotGeocoded) {
 TEST_F(MapInfoTest, ReferencesTheInstallationDoesNotKnowAreRefused) {
   const Reference utm = {"OK", "UTM-GLOBAL", "NORTH", "32"};
   const std::string mars = product("x", {"OK", "MARS-GLOBAL", "NORTH", "32"});
-  try {
-    NVLR_UTILITY_RasterToGeoTiff(mars.c_str(), nullptr, 0.0);
-    ADD_FAILURE() << "an unknown state was accepted";
-  } catch (const CErrorExceptionManager& e) {
-    EXPECT_EQ(e.code(), 456960);
-    EXPECT_EQ(e.extra(), "State specified in the Image header or GCP File is invalid.");
-  }
+  EXPECT_EQ(
+      Raised([&] { NVLR_UTILITY_RasterToGeoTiff(mars.c_str(), nullptr, 0.0); }),
+      std::make_pair(456960,
+                     std::string("State specified in the Image header or GCP File is invalid.")));
   EXPECT_EQ(exportCode("x", {"OK", "UTM-GLOBAL", "EAST", "32"}), 130560);
   EXPECT_EQ(exportCode("x", {"OK", "UTM-GLOBAL", "NORTH", "61"}), 130560);
 

@@ -1,8 +1,5 @@
-// Suite headers: the model (key files that define sections, paths that find
-// fields, the installation's key files), the "_hdr" text form, and the ".sml"
-// form: values written and read back exactly, the file layout, an independent
-// XML parser's reading, carried-over sections, the map grid, the "SOFTWARE"
-// entry and malformed files.
+// Suite headers: the model of sections and fields, the installation's key files,
+// the "_hdr" text form and the ".sml" form.
 #include <gmock/gmock.h>
 
 #include <cfloat>
@@ -15,19 +12,16 @@
 #include <iterator>
 #include <set>
 #include <sstream>
-#include <string>
-#include <vector>
 
-#include "installation.h"
-#include "runtime/environment.h"
-#include "suite/description_header.h"
 #include "suite_fixture.h"
 
+using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
 
+using vlr_test::Raised;
 using vlr_test::RaisedCode;
 using vlr_test::ReadFile;
 using vlr_test::SourceDir;
@@ -87,8 +81,7 @@ class HeaderXml : public vlr_test::SuiteTest {
   static CDescriptionHeader header(const std::vector<std::string>& sections) {
     return CDescriptionHeader(sections);
   }
-
-  // The awkward doubles and strings, a vector with an unset element, and a second section.
+  // The awkward doubles and strings, a vector with an unset element, a second section.
   void fill(CDescriptionHeader& h) {
     CDescriptionField* times = getField(h, "Shapes.Times");
     const int nd = static_cast<int>(sizeof kDoubles / sizeof kDoubles[0]);
@@ -129,10 +122,10 @@ class HeaderXml : public vlr_test::SuiteTest {
     EXPECT_EQ(getString(getField(h, "Other.Note")), "kept");
   }
 
-  int readCode(const std::string& content) {
+  std::pair<int, std::string> read(const std::string& content) {
     WriteFile(work("bad.sml"), content);
     CDescriptionHeader h = header({"Shapes"});
-    return RaisedCode([&] { readHeader(h, work("bad").c_str()); });
+    return Raised([&] { readHeader(h, work("bad").c_str()); });
   }
 
   static std::string wrap(const std::string& fields) {
@@ -141,8 +134,7 @@ class HeaderXml : public vlr_test::SuiteTest {
   }
 };
 
-// Written, every value reads back bit for bit, and Python's XML parser sees the same doubles and
-// strings (the file is Latin-1 text).
+// Every value reads back bit for bit, and Python's XML parser sees the same (Latin-1 text).
 TEST_F(HeaderXml, EveryShapeAndValueReadsBackExactlyAndAsAnIndependentParserSeesIt) {
   CDescriptionHeader written = header({"Shapes", "Other"});
   fill(written);
@@ -154,7 +146,6 @@ TEST_F(HeaderXml, EveryShapeAndValueReadsBackExactlyAndAsAnIndependentParserSees
     expectFilled(read);
   }
 
-  // Prints float.hex of every double and the hex bytes of every string.
   WriteFile(work("read.py"),
             "import sys, xml.etree.ElementTree as ET\n"
             "ns = '{urn:veloran:schemas:header}'\n"
@@ -180,8 +171,9 @@ TEST_F(HeaderXml, EveryShapeAndValueReadsBackExactlyAndAsAnIndependentParserSees
   expected[0] = "\"\"";  // the mark of the empty string
   EXPECT_EQ(strings, expected);
   // A matrix without rows keeps its width.
-  EXPECT_EQ(readCode(wrap("      <Grid><DoubleMatrix NumberOfRows = \"0\" NumberOfColumns = "
-                          "\"7\"></DoubleMatrix></Grid>\n")),
+  EXPECT_EQ(read(wrap("      <Grid><DoubleMatrix NumberOfRows = \"0\" NumberOfColumns = "
+                      "\"7\"></DoubleMatrix></Grid>\n"))
+                .first,
             0);
 }
 
@@ -259,13 +251,9 @@ TEST_F(HeaderXml, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
   writeXML(h, (dir + "h.sml").c_str());
   const std::string good = ReadFile(dir + "h.sml");
   setString(getField(h, "Other.Note"), std::string("bell\x07"));
-  try {
-    writeXML(h, (dir + "h.sml").c_str());
-    FAIL() << "a control character was written";
-  } catch (const CErrorExceptionManager& e) {
-    EXPECT_EQ(e.code(), 261124);
-    EXPECT_THAT(e.extra(), HasSubstr("Other.Note"));
-  }
+  const auto [code, extra] = Raised([&] { writeXML(h, (dir + "h.sml").c_str()); });
+  EXPECT_EQ(code, 261124);
+  EXPECT_THAT(extra, HasSubstr("Other.Note"));
   EXPECT_EQ(ReadFile(dir + "h.sml"), good);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);  // no temporary
   EXPECT_EQ(RaisedCode([&] { writeXML(h, work("missing/dir/h.sml").c_str()); }), 261124);
@@ -310,29 +298,23 @@ TEST_F(HeaderXml, MalformedFilesGiveAClearCode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(readCode(c.content), c.code);
+    EXPECT_EQ(read(c.content).first, c.code);
   }
-  // Read section by section, a section the file lacks is an error; a file of neither form is
-  // reported as not found.
+  // By section, a section the file lacks is an error; a file of neither form is not found.
   WriteFile(work("bad.sml"), good);
   CDescriptionHeader wider = header({"Shapes", "Other"});
   EXPECT_EQ(RaisedCode([&] { readHeader(wider, work("bad").c_str(), 1); }), 261122);
   EXPECT_FALSE(readHeader(wider, work("nothing").c_str()));
   EXPECT_THAT(processLog(), HasSubstr("File : " + work("nothing") + " Not Found"));
-  WriteFile(work("bad.sml"), wrap("      <Count>x</Count>\n"));
-  CDescriptionHeader h = header({"Shapes"});
-  try {
-    readHeader(h, work("bad").c_str());
-    FAIL();
-  } catch (const CErrorExceptionManager& e) {
-    EXPECT_THAT(e.extra(), HasSubstr("bad.sml"));
-    EXPECT_THAT(e.extra(), HasSubstr("Shapes.Count"));
-  }
+  EXPECT_THAT(read(wrap("      <Count>x</Count>\n")).second,
+              AllOf(HasSubstr("bad.sml"), HasSubstr("Shapes.Count")));
 }
 
-class WrittenHeader : public vlr_test::SuiteTest {
- protected:
-  CDescriptionHeader geocodedHeader(const char* geocoded) {
+using WrittenHeader = vlr_test::SuiteTest;
+
+// A geocoded image ("ok" counts) gets the map grid of its corner and spacing.
+TEST_F(WrittenHeader, GeocodedHeadersGetTheMapGrid) {
+  for (const std::string geocoded : {"ok", "NO"}) {
     CDescriptionHeader h =
         raster(100, 40, "FLOAT", {"RasterInfo", "RegistrationCoordinates", "DEMCoordinates"});
     setString(getField(h, "RasterInfo.GeocodedImage"), geocoded);
@@ -340,25 +322,18 @@ class WrittenHeader : public vlr_test::SuiteTest {
     setDouble(getField(h, "RegistrationCoordinates.PixelSpacingLonEast"), 0.25);
     setDouble(getField(h, "RegistrationCoordinates.LatNorthing"), 10.0);
     setDouble(getField(h, "RegistrationCoordinates.LonEasting"), -3.0);
-    return h;
+    writeHeader(h, work(geocoded + (geocoded == "ok" ? "_hdr" : ".sml")).c_str());
   }
-};
-
-TEST_F(WrittenHeader, GeocodedHeadersGetTheMapGrid) {
-  CDescriptionHeader h = geocodedHeader("ok");
-  writeHeader(h, work("geo_hdr").c_str());
+  EXPECT_THAT(ReadFile(work("NO.sml")), Not(HasSubstr("<DEMCoordinates>")));
   CDescriptionHeader read(std::vector<std::string>{"RasterInfo", "DEMCoordinates"});
-  ASSERT_TRUE(readHeader(read, work("geo.sml").c_str()));
-  EXPECT_EQ(getDouble(getField(read, "DEMCoordinates.NorthingCoordinateBegin")), 60.0);
-  EXPECT_EQ(getDouble(getField(read, "DEMCoordinates.NorthingGridSize")), -0.5);
-  EXPECT_EQ(getDouble(getField(read, "DEMCoordinates.NorthingCoordinateEnd")), 10.0);
-  EXPECT_EQ(getDouble(getField(read, "DEMCoordinates.EastingCoordinateBegin")), -3.0);
-  EXPECT_EQ(getDouble(getField(read, "DEMCoordinates.EastingGridSize")), 0.25);
-  EXPECT_EQ(getDouble(getField(read, "DEMCoordinates.EastingCoordinateEnd")), 7.0);
-
-  CDescriptionHeader plain = geocodedHeader("NO");
-  writeHeader(plain, work("plain.sml").c_str());
-  EXPECT_THAT(ReadFile(work("plain.sml")), Not(HasSubstr("<DEMCoordinates>")));
+  ASSERT_TRUE(readHeader(read, work("ok.sml").c_str()));
+  const std::pair<const char*, double> grid[] = {
+      {"NorthingCoordinateBegin", 60.0}, {"NorthingGridSize", -0.5},
+      {"NorthingCoordinateEnd", 10.0},   {"EastingCoordinateBegin", -3.0},
+      {"EastingGridSize", 0.25},         {"EastingCoordinateEnd", 7.0}};
+  for (const auto& [field, value] : grid)
+    EXPECT_EQ(getDouble(getField(read, (std::string("DEMCoordinates.") + field).c_str())), value)
+        << field;
 }
 
 TEST_F(WrittenHeader, TheSoftwareRowIsSetReplacedOrAppended) {
@@ -401,10 +376,10 @@ class HeaderText : public vlr_test::SuiteTest {
     return CDescriptionHeader(std::vector<std::string>{"Image", "Braced", "EnvisatFixHeader"});
   }
 
-  int readCode(const std::string& content) {
+  std::pair<int, std::string> read(const std::string& content) {
     WriteFile(work("bad_hdr"), content);
     CDescriptionHeader h = header();
-    return RaisedCode([&] { readHeader(h, work("bad").c_str()); });
+    return Raised([&] { readHeader(h, work("bad").c_str()); });
   }
 };
 
@@ -475,7 +450,6 @@ TEST_F(HeaderText, OlderTextFormReadsEveryConstruct) {
   EXPECT_EQ(getInteger(getField(h, "EnvisatFixHeader.ABS_ORBIT")), 9876);
   EXPECT_EQ(getString(getField(h, "EnvisatFixHeader.LINE_TIME_INTERVAL")), "+1.234567e-03<s>");
 
-  // Section by section: every section is there, then one that is not.
   CDescriptionHeader bySection = header();
   EXPECT_TRUE(readHeader(bySection, work("older_hdr").c_str(), 1));
   EXPECT_EQ(getInteger(getField(bySection, "Braced.Level")), -4);
@@ -503,16 +477,9 @@ TEST_F(HeaderText, MalformedTextGivesAClearCode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(readCode(c.content), c.code);
+    EXPECT_EQ(read(c.content).first, c.code);
   }
-  WriteFile(work("bad_hdr"), "[Image]\nLines = many\n");
-  CDescriptionHeader h = header();
-  try {
-    readHeader(h, work("bad").c_str());
-    FAIL();
-  } catch (const CErrorExceptionManager& e) {
-    EXPECT_THAT(e.extra(), HasSubstr("Image.Lines"));
-  }
+  EXPECT_THAT(read("[Image]\nLines = many\n").second, HasSubstr("Image.Lines"));
 }
 
 TEST_F(HeaderText, UnsetMandatoryFieldsAreReported) {
@@ -534,7 +501,7 @@ TEST_F(HeaderText, UnsetMandatoryFieldsAreReported) {
     EXPECT_THAT(log, HasSubstr(line));
 }
 
-// The header model: key files that define sections, and the paths that find fields.
+// Key files that define sections, and the paths that find fields.
 class DescriptionModel : public vlr_test::SuiteTest {
  protected:
   void SetUp() override {
@@ -612,11 +579,6 @@ TEST_F(DescriptionModel, PathsFindTheSectionOrTheFirstField) {
   EXPECT_EQ(getField(header, "Scale")->type(), CVLR_FieldType::Double);
 }
 
-// The installation's section key files: each defines its section, and the fixed header holds every
-// keyword of real ENVISAT product headers.
-constexpr CVLR_FieldShape kS = CVLR_FieldShape::Scalar;
-constexpr CVLR_FieldType kT = CVLR_FieldType::String;
-
 // The keywords of the "KEY=value" lines of an ENVISAT file's main and specific product headers.
 std::set<std::string> productHeaderKeywords(const std::string& path) {
   constexpr size_t kMphSize = 1247;
@@ -667,13 +629,13 @@ TEST_F(InstallationData, FixedHeaderHoldsEveryKeywordOfRealProductHeaders) {
     for (const std::string& key : keys) {
       const CDescriptionField* field = section->findField(key);
       ASSERT_NE(field, nullptr) << key << " of " << file;
-      EXPECT_EQ(field->shape(), kS) << key;
-      EXPECT_EQ(field->type(), kT) << key;
+      EXPECT_EQ(field->shape(), CVLR_FieldShape::Scalar) << key;
+      EXPECT_EQ(field->type(), CVLR_FieldType::String) << key;
     }
   }
 }
 
-// The mandatory-field check reads this list (its forms are covered with the check).
+// The list the mandatory-field check reads.
 TEST_F(InstallationData, MandatoryListNamesRasterFields) {
   CDescriptionHeader header(NVLR_UTILITY_ProductHeaderSections());
   std::istringstream list(ReadFile(inst_.root() + "/mandatory/vlr_raster_file.mandatory"));

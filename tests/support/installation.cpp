@@ -57,12 +57,11 @@ RunResult RunProgram(const std::vector<std::string>& argv,
       if (eq) vars[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
     }
   }
-  for (const auto& kv : env) {
-    if (kv.second.empty()) {
-      vars.erase(kv.first);
-    } else {
-      vars[kv.first] = kv.second;
-    }
+  for (const auto& [name, value] : env) {
+    if (value.empty())
+      vars.erase(name);
+    else
+      vars[name] = value;
   }
   std::vector<std::string> envStrings;
   for (const auto& kv : vars) envStrings.push_back(kv.first + "=" + kv.second);
