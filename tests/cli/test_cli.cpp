@@ -1,8 +1,5 @@
-// The command line: its pieces in process, then end to end on a generated
-// product against the generator's truth.
+// The command line: its pieces in process, then end to end against the generator's truth.
 #include <gmock/gmock.h>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -146,17 +143,20 @@ TEST(RunSummary, SizesInTheirLargestWholeUnit) {
   EXPECT_EQ(vlr::cli::HumanSize(3ull << 30), "3.0 GB");
 }
 
-// On an 80-column line a long title is cut so that the bar line fills 79 columns.
-TEST(ProgressBar, ALongTitleIsCutToTheLine) {
+// On an 80-column terminal a long title is cut so that the bar fills 79 columns; a
+// successful run ends with a full bar on a line of its own.
+TEST(ProgressBar, ALongTitleIsCutToTheLineAndTheBarEndsFull) {
   FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
-  vlr::cli::ProgressDisplay(f, true, false).step(std::string(200, 't'));
+  vlr::cli::ProgressDisplay bar(f, true, false);
+  bar.step(std::string(200, 't'));
+  bar.finish(true);
   std::rewind(f);
-  char line[512] = "";
-  ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
+  char text[512];
+  const size_t n = std::fread(text, 1, sizeof text, f);
   std::fclose(f);
-  EXPECT_EQ(std::string(line),
-            "\r\033[K" + std::string(46, 't') + " [" + std::string(26, '-') + "] 0 %");
+  EXPECT_EQ(std::string(text, n), "\r\033[K" + std::string(46, 't') + " [" + std::string(26, '-') +
+                                      "] 0 %\r\033[KDone [" + std::string(26, '#') + "] 100 %\n");
 }
 
 // The command line needs none of the host's variables.
@@ -326,41 +326,13 @@ TEST_F(CommandLineRuns, CommandsWithDefaultsOptionsAndWrongInputs) {
         << out;
     EXPECT_EQ(lines, std::stol(truth(s, "Records")));
     EXPECT_EQ(samples, std::stol(truth(s, "Samples")));
-    // A descending pass starts in the north and looks west: far range is
-    // north-west at the first line.
+    // A descending pass starts in the north looking west: far range is north-west.
     const char* corners[] = {"FirstFar", "FirstNear", "LastFar", "LastNear"};
     for (int i = 0; i < 4; ++i) {
       EXPECT_NEAR(lat[i], std::stod(truth(s, std::string(corners[i]) + "Lat")), 1e-3) << corners[i];
       EXPECT_NEAR(lon[i], std::stod(truth(s, std::string(corners[i]) + "Lon")), 1e-3) << corners[i];
     }
   }
-}
-
-// On a pseudo-terminal, a bar redrawn in place that ends at 100 %.
-TEST_F(CommandLineRuns, ProgressIsABarOnATerminal) {
-  const std::string dir = folder("progress");
-  const std::string script =
-      "import os, pty, sys\n"
-      "os.chdir(sys.argv[1])\n"
-      "out = bytearray()\n"
-      "def read(fd):\n"
-      "    data = os.read(fd, 65536)\n"
-      "    out.extend(data)\n"
-      "    return data\n"
-      "status = pty.spawn(sys.argv[2:], read)\n"
-      "sys.stdout.write(out.decode('utf-8', 'replace'))\n"
-      "sys.exit(os.waitstatus_to_exitcode(status))\n";
-  std::vector<std::string> argv = {
-      "/usr/bin/python3", "-c", script, dir,         vlr_test::ToolPath(), "import",
-      synth().product,    "-o", "T",    "--aux-dir", synth().dir};
-  const RunResult tty = vlr_test::RunProgram(argv, kNoHost, true);
-  ASSERT_EQ(tty.status, 0) << tty.out << tty.err;
-  EXPECT_THAT(tty.out, HasSubstr("\r\033[KExtracting data ["));
-  const size_t last = tty.out.rfind("\r\033[K");
-  ASSERT_NE(last, std::string::npos);
-  EXPECT_EQ(tty.out.compare(last, 30, "\r\033[KDone [########################", 0, 30), 0)
-      << tty.out.substr(last);
-  EXPECT_NE(tty.out.find("] 100 %", last), std::string::npos);
 }
 
 // Ctrl-C withdraws the run as a host does: it stops with its own error records.

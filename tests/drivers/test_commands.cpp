@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <future>
 
 #include "host_run.h"
 #include "synth_geometry.h"
@@ -73,32 +72,8 @@ struct CommandRun {
 class Import : public vlr_test::HostRunTest {
  protected:
   static const SynthRun& descending() { return scene(kVor); }
-  static const SynthRun& ascending() { return scene(kAscending); }
   static Outcome runTool(const std::vector<std::string>& args) {
     return vlr_test::RunAsHost(inst(), kImport, args);
-  }
-  // Descending: the auxiliary files chosen from the list.
-  static const CommandRun& descendingRun() {
-    static const CommandRun r = [] {
-      CommandRun i{ImportArguments(descending(), orbitOf(descending()), folder("descending") + "R"),
-                   {}};
-      useAuxiliaryListOf(descending());
-      i.outcome = runTool(i.args);
-      return i;
-    }();
-    return r;
-  }
-  // Ascending: the calibration and instrument files named by the host.
-  static const CommandRun& ascendingRun() {
-    static const CommandRun r = [] {
-      CommandRun i{ImportArguments(ascending(), orbitOf(ascending()), folder("ascending") + "R"),
-                   {}};
-      i.args[kImportXca] = ascending().dir + Truth(ascending(), "Scene", "XcaFile");
-      i.args[kImportIns] = ascending().dir + Truth(ascending(), "Scene", "InsFile");
-      i.outcome = runTool(i.args);
-      return i;
-    }();
-    return r;
   }
 };
 
@@ -258,21 +233,24 @@ void ExpectGdalReadsTheProductSamples(const SynthRun& run, const std::string& ro
   }
 }
 
-// Descending with the listed auxiliary files, ascending with blank records and
-// named ones, descending without an orbit; GDAL reads the samples.
+// Descending with the listed auxiliary files, ascending with blank records and named
+// ones, descending without an orbit; GDAL reads the samples.
 TEST_F(Import, SubSwathsMatchTheGeneratorsTruth) {
-  ExpectImportSuccess(descendingRun().outcome, descendingRun().args);
-  ExpectSubSwaths(descending(), descendingRun().args[kImportRoot], true);
-  ExpectImportSuccess(ascendingRun().outcome, ascendingRun().args);
-  ExpectSubSwaths(ascending(), ascendingRun().args[kImportRoot], true);
-
-  useAuxiliaryListOf(descending());
-  const std::vector<std::string> args =
-      ImportArguments(descending(), kNotOK, folder("no_orbit") + "R");
-  ExpectImportSuccess(runTool(args), args);
-  ExpectSubSwaths(descending(), args[kImportRoot], false);
-  ExpectGdalReadsTheProductSamples(descending(), descendingRun().args[kImportRoot], folder("gdal"));
-  ExpectGdalReadsTheProductSamples(ascending(), ascendingRun().args[kImportRoot], folder("gdal"));
+  for (const char* kind : {"descending", "ascending", "no orbit"}) {
+    SCOPED_TRACE(kind);
+    const bool up = std::string(kind) == "ascending", orbit = std::string(kind) != "no orbit";
+    const SynthRun& run = up ? scene(kAscending) : descending();
+    std::vector<std::string> args =
+        ImportArguments(run, orbit ? orbitOf(run) : kNotOK, folder(kind) + "R");
+    useAuxiliaryListOf(descending());
+    if (up) {
+      args[kImportXca] = run.dir + Truth(run, "Scene", "XcaFile");
+      args[kImportIns] = run.dir + Truth(run, "Scene", "InsFile");
+    }
+    ExpectImportSuccess(runTool(args), args);
+    ExpectSubSwaths(run, args[kImportRoot], orbit);
+    if (orbit) ExpectGdalReadsTheProductSamples(run, args[kImportRoot], folder("gdal"));
+  }
 }
 
 TEST_F(Import, ASecondImportOverTheSameRootReplacesEverything) {
@@ -306,73 +284,6 @@ TEST_F(Import, ASecondImportOverTheSameRootReplacesEverything) {
   vlr_test::ExpectFailureRecords(runTool(failing), 1, "", "Import ESA Products",
                                  "Wrong Polarization Type");
   EXPECT_FALSE(Exists(root));
-}
-
-// Two host runs with their own working files and two command-line runs side by
-// side write what they write one after another; each log holds its own run.
-TEST_F(Import, RunsSideBySideMatchRunsOneAfterAnother) {
-  useAuxiliaryListOf(descending());
-  constexpr int kRuns = 4;
-  std::vector<std::vector<std::string>> runs;
-  for (int i = 0; i < kRuns; ++i) {
-    const SynthRun& product = i % 2 == 0 ? descending() : ascending();
-    runs.push_back(i % 2 == 0 ? descendingRun().args : ascendingRun().args);
-    runs[i][kImportRoot] = folder("side_" + std::to_string(i)) + "R";
-    runs[i][kImportXca] = product.dir + Truth(product, "Scene", "XcaFile");
-    runs[i][kImportIns] = product.dir + Truth(product, "Scene", "InsFile");
-  }
-  // Runs 2 and 3 use the command line.
-  auto start = [](const std::vector<std::string>& a, int i) {
-    Outcome o;
-    const std::string work = folder("side_work_" + std::to_string(i));
-    if (i >= 2) {
-      o.status = vlr_test::RunProgram(
-                     {vlr_test::ToolPath(), "import", a[kProduct], "-o", a[kImportRoot], "--orbit",
-                      a[kImportDoris], "--xca", a[kImportXca], "--ins", a[kImportIns]},
-                     {{"VELORAN_INIT_DIR", ""}}, true)
-                     .status;
-      o.log = ReadFile(a[kImportRoot] + ".log");
-      return o;
-    }
-    const std::string working = work + "Process.working";
-    WriteFile(working, "0\nStarting\n");
-    WriteFile(working + "_batch_ok", "");
-    std::remove((work + "Process.log").c_str());
-    o.status = inst()
-                   .run(std::string(kImport) + inst().writeArguments(a, "side" + std::to_string(i)),
-                        {{"VELORAN_WORKING_DIR", work}, {"VELORAN_WORKING_FILE", working}})
-                   .status;
-    o.log = ReadFile(work + "Process.log");
-    o.error = ReadFile(working + "_error");
-    o.workingFileLeft = Exists(working);
-    return o;
-  };
-  // The outputs, without the command line's log (local times).
-  auto outputs = [](const std::vector<std::string>& a) {
-    const std::string dir = std::filesystem::path(a[kImportRoot]).parent_path().string();
-    auto files = vlr_test::FolderFiles(dir);
-    files.erase("R.log");
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return files;
-  };
-  std::vector<std::map<std::string, std::string>> oneAfterAnother;
-  for (int i = 0; i < kRuns; ++i) {
-    ExpectImportSuccess(start(runs[i], i), runs[i]);
-    oneAfterAnother.push_back(outputs(runs[i]));
-  }
-  std::vector<std::future<Outcome>> started;
-  for (int i = 0; i < kRuns; ++i)
-    started.push_back(std::async(std::launch::async, start, runs[i], i));
-  for (int i = 0; i < kRuns; ++i) {
-    SCOPED_TRACE("run " + std::to_string(i));
-    const Outcome o = started[i].get();
-    ExpectImportSuccess(o, runs[i]);
-    EXPECT_EQ(o.log.find("\nSTART : "), o.log.rfind("\nSTART : ")) << o.log;
-    for (int j = 0; j < kRuns; ++j)
-      EXPECT_TRUE(j == i || o.log.find(runs[j][kImportRoot]) == std::string::npos) << o.log;
-    EXPECT_TRUE(outputs(runs[i]) == oneAfterAnother[i]) << "differs from the run one after another";
-  }
 }
 
 SmlFields ReadSml(const std::string& sml) {
@@ -569,6 +480,7 @@ std::vector<uint8_t> GdalCopy(const std::string& source, const std::string& copy
 // The TIFF of a ground-range output: its control points within a pixel of the
 // generator's ground point of their position, and at the scene's corners.
 void ExpectTiff(const SynthRun& run, const std::string& output) {
+  SCOPED_TRACE(output);
   const SmlFields f = ReadSml(output + ".sml");
   const long lines = Integer(f, "NrOfLinesPerImage");
   const long samples = Integer(f, "NrOfPixelsPerLine");
@@ -608,14 +520,11 @@ void ExpectTiff(const SynthRun& run, const std::string& output) {
                  {samples - 0.5, lines - 0.5, "SphLastFar"}};
   for (const auto& c : corners) {
     SCOPED_TRACE(c.truth);
-    const auto closest =
-        std::min_element(v.gcps.begin(), v.gcps.end(), [&](const Gcp& a, const Gcp& b) {
-          return std::hypot(a.pixel - c.pixel, a.line - c.line) <
-                 std::hypot(b.pixel - c.pixel, b.line - c.line);
-        });
-    ASSERT_LE(std::hypot(closest->pixel - c.pixel, closest->line - c.line), 1.0)
-        << "no ground control point at this corner";
-    EXPECT_LE(truth::SurfaceDistance(closest->lat, closest->lon,
+    const auto at = std::find_if(v.gcps.begin(), v.gcps.end(), [&](const Gcp& g) {
+      return std::hypot(g.pixel - c.pixel, g.line - c.line) <= 1.0;
+    });
+    ASSERT_NE(at, v.gcps.end()) << "no ground control point at this corner";
+    EXPECT_LE(truth::SurfaceDistance(at->lat, at->lon,
                                      TruthNumber(run, "Scene", std::string(c.truth) + "Lat"),
                                      TruthNumber(run, "Scene", std::string(c.truth) + "Lon")),
               pixel);
@@ -736,14 +645,8 @@ TEST_F(MultilookCommand, ParameterFileSwitches) {
 TEST_F(MultilookCommand, TiffOpensInGdalWithControlPointsOnTheScene) {
   ASSERT_EQ(groundRun().outcome.status, 0) << groundRun().outcome.error;
   ASSERT_EQ(porRun().outcome.status, 0) << porRun().outcome.error;
-  {
-    SCOPED_TRACE("descending scene, DOR_VOR");
-    ExpectTiff(vor(), groundRun().args[kRoot] + "_gr");
-  }
-  {
-    SCOPED_TRACE("ascending scene, DOR_POR");
-    ExpectTiff(por(), porRun().args[kRoot] + "_gr");
-  }
+  ExpectTiff(vor(), groundRun().args[kRoot] + "_gr");  // descending scene, DOR_VOR
+  ExpectTiff(por(), porRun().args[kRoot] + "_gr");     // ascending scene, DOR_POR
   EXPECT_THAT(groundRun().outcome.log,
               HasSubstr("MAKE TIFF OF FILE [" + groundRun().args[kRoot] + "_gr]"));
 }

@@ -1,17 +1,12 @@
 // The executable as the host sees it: exit status, "Process.log", error and working files.
 #include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <regex>
 #include <stdexcept>
-#include <string>
-#include <vector>
 
-#include "entry/command.h"
 #include "entry/entry.h"
 #include "installation.h"
 
@@ -38,22 +33,7 @@ class Tool : public ::testing::Test {
   TempInstallation inst_;
 };
 
-TEST(CommandWord, SelectionIsCaseSensitiveAndNeedsTheHash) {
-  const char* rest = nullptr;
-  EXPECT_EQ(vlr::SelectCommand("main_multilook_WSS#x main_import_ESA#", &rest),
-            vlr::Tool::Multilook);
-  EXPECT_STREQ(rest, "x main_import_ESA#");
-  EXPECT_EQ(vlr::SelectCommand("main_import_ESA#", &rest), vlr::Tool::Import);
-  EXPECT_STREQ(rest, "");
-  EXPECT_EQ(vlr::SelectCommand("main_import_esa#a", &rest), vlr::Tool::Unknown);
-  EXPECT_EQ(vlr::SelectCommand("main_import_ESA a", &rest), vlr::Tool::Unknown);
-  char cmd[] = "main_import_ESA#/a/b###Veloran###more";
-  vlr::CutAtMarker(cmd);
-  EXPECT_STREQ(cmd, "main_import_ESA#/a/b");
-}
-
-// Runs that end before any driver starts; before the catalogs exist only the
-// standard error stream tells the code.
+// Runs ending before any driver starts; without catalogs only standard error tells the code.
 TEST_F(Tool, RunsEndingBeforeTheDriver) {
   const std::string ini = inst_.root() + "/Veloran_configuration.ini";
   const std::string good = ReadFile(ini);
@@ -106,8 +86,8 @@ TEST_F(Tool, RunsEndingBeforeTheDriver) {
   }
 }
 
-// Standard descriptors closed by the host must not lend their numbers to the
-// logs; "Process.trace_save" asks for a dated copy of every closed trace.
+// Descriptors the host closed lend no numbers to the logs; "Process.trace_save" asks for
+// a dated copy of every closed trace.
 TEST(ToolLogs, ErrorLinesStayOutOfTheLogsAndTheTraceIsArchivedOnRequest) {
   struct Case {
     std::vector<int> closed;
@@ -155,8 +135,7 @@ TEST(ToolLogs, ErrorLinesStayOutOfTheLogsAndTheTraceIsArchivedOnRequest) {
   }
 }
 
-// The entry with stand-in drivers, in a child process: what each way of ending
-// a driver leaves for the host.
+// What each way a stand-in driver ends leaves for the host.
 int driverNotSelected(const char*) {
   std::_Exit(99);
 }

@@ -139,22 +139,17 @@ TEST_F(CheckedAllocation, OwnedBuffersReturnOnEveryPath) {
   EXPECT_EQ(ckerr_count(), 0);
 }
 
-// While reports are off a fatal level neither writes nor ends the process.
-TEST(Report, FatalLevelsAreSilentUntilReportsAreOn) {
+// Without tracking no report level is set, and a fatal report neither writes nor ends the
+// process; with it, an active level is kept.
+TEST(Report, LevelsNeedTrackingAndAnActiveLevelIsKept) {
   NVLR_UTILITY_ResetForTesting();
   exit_ckerr();
   set_flg_report(0);
   init_report(0, "t", 1);
+  EXPECT_EQ(ckflg_report(), 0);
   are_add_report("no calibration", ARE_XCA_NOT_EXIST, 1, "f", "m");
   EXPECT_EQ(are_add_report("x", ARE_MESSAGE, 12, "fun", "file"),
             static_cast<int>(std::string("x - line : 12 - function : fun - file : file").size()));
-}
-
-TEST(Report, InitReportKeepsAnActiveLevelAndNeedsTracking) {
-  NVLR_UTILITY_ResetForTesting();
-  set_flg_report(0);
-  init_report(0, "t", 2);
-  EXPECT_EQ(ckflg_report(), 0);
   init_ckerr_locking();
   init_report(0, "t", 2);
   EXPECT_EQ(ckflg_report(), 2);

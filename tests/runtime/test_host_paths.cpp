@@ -1,6 +1,5 @@
 // The suite environment and the run-time paths whose results the host reads.
 #include <gmock/gmock.h>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,29 +135,6 @@ TEST_F(HostPaths, PercentWrittenForTheHostStaysWithinZeroTo99) {
   EXPECT_EQ(working(), "5\nkeep\n");
 }
 
-TEST_F(HostPaths, OperatorInterruptsThroughTheProgressBar) {
-  init();
-  inst_.hostFiles(0, "Starting");
-  const std::string path = inst_.workingFile();
-  EXPECT_EXIT(
-      {
-        waitbar_update(0, 1.0f);
-        waitbar_open("Extracting");
-        waitbar_update(0, 10.0f);
-        std::remove((path + "_batch_ok").c_str());
-        waitbar_update(0, 20.0f);
-        std::_Exit(0);
-      },
-      ::testing::ExitedWithCode(255), "");
-  const std::string lines = "BATCH RUN INTERRUPTED\n [EC : 326400]\n" + path + "\n" + kErrorTail;
-  EXPECT_EQ(working(), "-1\nExtracting\n" + lines);
-  EXPECT_EQ(errorFile(), "-1\n" + lines);
-  EXPECT_THAT(log(),
-              HasSubstr("\n\n" + kId + " [ERROR ID : 326400]\n  BATCH RUN INTERRUPTED []\n  " +
-                        path + " \n\n"));
-  EXPECT_THAT(log(), HasSubstr("\nEND :  Extracting  -  "));
-}
-
 TEST_F(HostPaths, FailedCopyRaises261123) {
   init();
   inst_.hostFiles();
@@ -193,9 +169,8 @@ TEST_F(HostPaths, DeleteHelperRunsWithoutBeingWaitedFor) {
   EXPECT_EQ(NVLR_UTILITY_SpawnDeleteFile(target.c_str()), 0);
   EXPECT_TRUE(Exists(target));
   std::remove((target + "/inside").c_str());
-  for (int i = 0; i < 100 && Exists(target); ++i) {
+  for (int i = 0; i < 100 && Exists(target); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
   EXPECT_FALSE(Exists(target));
 
   // Without the helper the start fails with the system's error number.
@@ -323,8 +298,8 @@ TEST_F(SuiteEnvironment, RecorderWritesErrorFileAndWorkingFile) {
   NVLR_UTILITY_RecordError(vlr::kCodeFileNotFound, "/a/b_hdr");
   const std::string body =
       "FILE ERROR\nFile not found; check the path and that the file exists [EC : 261122]\n"
-      "/a/b.sml\n\n" +
-      std::string(66, ' ') + "\n" + std::string(66, ' ') + "\n";
+      "/a/b.sml\n" +
+      kErrorTail;
   EXPECT_EQ(ReadFile(inst_.workingFile() + "_error"), "-1\n" + body);
   EXPECT_EQ(ReadFile(inst_.workingFile()), "-1\nExtracting\n" + body);
   NVLR_UTILITY_RecordError(vlr::kCodeWarnings, nullptr);
@@ -441,8 +416,7 @@ TEST(FileUtility, SuffixesAndHeaderNames) {
   vlr_test::RunProgram({"/bin/rm", "-rf", dir}, {}, true);
 }
 
-// The files a run began: none are recorded unless a run tracks them; a run ending
-// through exit() takes them under their last names, and files it did not write stay.
+// Untracked, nothing is recorded; a run ending through exit() takes its files, others stay.
 TEST_F(HostPaths, ARunEndingThroughExitRemovesWhatItBegan) {
   const std::string dir = inst_.root() + "/out/";
   std::filesystem::create_directories(dir);

@@ -1,12 +1,10 @@
 // Runs side by side in one working folder: the working file and the shared process log.
 #include <dlfcn.h>
 #include <gmock/gmock.h>
-#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <string>
 
 #include "installation.h"
 #include "runtime/environment.h"

@@ -34,8 +34,7 @@ class SuiteTest : public ::testing::Test {
     WriteFile(keyDir() + section + ".key", content);
   }
   std::string processLog() const { return ReadFile(inst_.working() + "Process.log"); }
-  // A header of the sections with the raster's size and cell type, no header
-  // offset, prefix or suffix.
+  // A header with the raster's size and cell type, no header offset, prefix or suffix.
   static CDescriptionHeader raster(int lines, int pixels, const char* cellType,
                                    const std::vector<std::string>& sections = {"RasterInfo"}) {
     CDescriptionHeader h(sections);

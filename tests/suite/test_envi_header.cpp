@@ -2,9 +2,8 @@
 // reading of every sample and of the map information.
 #include <gmock/gmock.h>
 
-#include <cstdint>
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "suite/envi_header.h"
 #include "suite_fixture.h"
@@ -20,15 +19,10 @@ const std::vector<std::string> kSections = {"RasterInfo",         "InitialGeomet
                                             "Processing",         "ChannelInfo",
                                             "CartographicSystem", "RegistrationCoordinates"};
 
-// The four bytes of a float in the given order.
+// The four bytes of a float in the given order (the host's is least significant first).
 std::string floatBytes(float value, bool mostSignificantFirst) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, 4);
-  std::string out;
-  for (int k = 0; k < 4; ++k) {
-    const int shift = mostSignificantFirst ? 24 - 8 * k : 8 * k;
-    out += static_cast<char>((bits >> shift) & 0xFF);
-  }
+  std::string out(reinterpret_cast<const char*>(&value), sizeof value);
+  if (mostSignificantFirst) std::reverse(out.begin(), out.end());
   return out;
 }
 
@@ -127,14 +121,13 @@ TEST_F(EnviHeaderTest, GdalReadsEveryProductRightOrNotAtAll) {
 }
 
 TEST_F(EnviHeaderTest, GdalReadsTheMapInformation) {
-  struct Case {
+  const struct {
     const char* state;
     double easting, northing, spacing;
     const char* expectedCrs;
-  };
-  const Case cases[] = {{"GEO-GLOBAL", 7.25, 45.5, 0.001, "WGS 84"},
-                        {"UTM-GLOBAL", 500000, 4500000, 12.5, "UTM zone 32N"}};
-  for (const Case& c : cases) {
+  } cases[] = {{"GEO-GLOBAL", 7.25, 45.5, 0.001, "WGS 84"},
+               {"UTM-GLOBAL", 500000, 4500000, 12.5, "UTM zone 32N"}};
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.state);
     vlr_test::WriteFile(work("map"), std::string(2 * 2 * 4, '\0'));
     CDescriptionHeader h = layout(2, 2, "FLOAT", 0, 0, "LSBF");
@@ -166,9 +159,8 @@ TEST_F(EnviHeaderTest, GdalReadsTheMapInformation) {
        {"\"Latitude of false origin\",90,", "\"Longitude of false origin\",4.36748666666667,",
         "\"Latitude of 1st standard parallel\",51.1666672333333,",
         "\"Latitude of 2nd standard parallel\",49.8333339,",
-        "\"Easting at false origin\",150000.013,", "\"Northing at false origin\",5400088.438,"}) {
+        "\"Easting at false origin\",150000.013,", "\"Northing at false origin\",5400088.438,"})
     EXPECT_THAT(info, HasSubstr(parameter));
-  }
 }
 
 TEST_F(EnviHeaderTest, WhenNothingIsWrittenAndWhenWritingFails) {

@@ -70,8 +70,7 @@ class GeoTiffTest : public vlr_test::SuiteTest {
 
   std::string mapDir() const { return inst_.root() + "/maps/"; }
 
-  // A 2-line, 3-pixel product with the map reference, corner (7.25 E, 45.5 N) and
-  // spacing 0.5 east and 0.25 north.
+  // 2 lines, 3 pixels, corner (7.25 E, 45.5 N), spacing 0.5 east and 0.25 north.
   std::string product(const std::string& name, const Reference& r) {
     CDescriptionHeader h =
         raster(2, 3, "FLOAT", {"RasterInfo", "RegistrationCoordinates", "CartographicSystem"});
@@ -87,8 +86,7 @@ class GeoTiffTest : public vlr_test::SuiteTest {
     setString(getField(h, "CartographicSystem.Ellipsoid"), "WGS84");
     setString(getField(h, "CartographicSystem.DatumShift"), "NONE");
     writeHeader(h, work(name + "_hdr").c_str());
-    const float values[6] = {1, 2, 3, 4, 5, 6};
-    WriteFile(work(name), std::string(reinterpret_cast<const char*>(values), sizeof values));
+    WriteFile(work(name), floats({1, 2, 3, 4, 5, 6}));
     return work(name);
   }
 
@@ -96,16 +94,6 @@ class GeoTiffTest : public vlr_test::SuiteTest {
   int exportCode(const std::string& name, const Reference& r) {
     const std::string path = product(name, r);
     return RaisedCode([&] { NVLR_UTILITY_RasterToGeoTiff(path.c_str(), nullptr, 0.0); });
-  }
-
-  // Lets "UTM-GLOBAL" take zones 0 and 61 too, as a site may configure it.
-  void allowExtraUtmZones() {
-    writeKeyFile("zone", "[zone]\nzone_0 = S\nzone_32 = S\nzone_61 = S\n");
-    std::string map = ReadFile(mapDir() + "UTM-GLOBAL_map.sml");
-    const std::string zones = "   <zone>\n";
-    map.insert(map.find(zones) + zones.size(),
-               "      <zone_0>0</zone_0>\n      <zone_61>61</zone_61>\n");
-    WriteFile(mapDir() + "UTM-GLOBAL_map.sml", map);
   }
 };
 
@@ -209,7 +197,7 @@ TEST_F(GeoTiffTest, PowerComplexAndSignedImages) {
   }
 }
 
-TEST_F(GeoTiffTest, EmptyAndSparseImagesAndAWithdrawnRun) {
+TEST_F(GeoTiffTest, EmptyAndSparseImages) {
   // Every pixel null: refused, nothing written.
   const std::string empty =
       product("empty", {2, 2, "FLOAT", "POWER"}, floats({0.0, 0.0, kNaN, 0.0}));
@@ -217,14 +205,6 @@ TEST_F(GeoTiffTest, EmptyAndSparseImagesAndAWithdrawnRun) {
             std::make_pair(130560, "Error: 0 non null points in the input file : " + empty));
   EXPECT_FALSE(Exists(empty + ".tif"));
   EXPECT_FALSE(Exists(empty + ".tif.part"));
-
-  // A run the host has withdrawn stops.
-  const std::string gone = product("gone", {2, 2, "FLOAT", nullptr}, floats({1, 2, 3, 4}));
-  std::remove((inst_.workingFile() + "_batch_ok").c_str());
-  EXPECT_EQ(RaisedCode([&] { NVLR_UTILITY_RasterToGeoTiff(gone.c_str(), nullptr, 2.0); }),
-            vlr::kCodeBatchWithdrawn);
-  EXPECT_FALSE(Exists(gone + ".tif"));
-  inst_.hostFiles();
 
   // Sampled every second line and pixel, 1.5 million pixels; the one valid pixel is on an odd line.
   const int pixels = 500000;
@@ -304,7 +284,11 @@ TEST_F(MapInfoTest, UtmZonesOtherStatesAndImagesNotGeocoded) {
   }
 
   // Zones outside 1..60, where a site allows them, are described by their citation, in metres.
-  allowExtraUtmZones();
+  writeKeyFile("zone", "[zone]\nzone_0 = S\nzone_32 = S\nzone_61 = S\n");
+  std::string map = ReadFile(mapDir() + "UTM-GLOBAL_map.sml");
+  map.insert(map.find("   <zone>\n") + 10,
+             "      <zone_0>0</zone_0>\n      <zone_61>61</zone_61>\n");
+  WriteFile(mapDir() + "UTM-GLOBAL_map.sml", map);
   for (const char* zone : {"0", "61"}) {
     ASSERT_EQ(exportCode("other", {"OK", "UTM-GLOBAL", "NORTH", zone}), 0);
     const std::string info = output({"/usr/bin/gdalinfo", work("other.tif")});

@@ -262,44 +262,31 @@ TEST_F(HeaderXml, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
 TEST_F(HeaderXml, MalformedFilesGiveAClearCode) {
   const std::string intField = "      <Count>12</Count>\n";
   const std::string good = wrap(intField);
-  struct Case {
-    const char* what;
-    std::string content;
-    int code;
-  };
-  const std::vector<Case> cases = {
-      {"well formed", good, 0},
-      {"truncated", good.substr(0, good.size() / 2), 261121},
-      {"empty file", "", 261121},
-      {"mismatched tag", wrap("      <Count>12</Scale>\n"), 261121},
-      {"wrong root", "<?xml version=\"1.0\" ?>\n<OTHER><Shapes/></OTHER>\n", 261121},
-      {"unknown section",
-       "<HEADER_INFO><Nobody><X>1</X></Nobody><Shapes>" + intField + "</Shapes></HEADER_INFO>", 0},
-      {"integer text", wrap("      <Count>twelve</Count>\n"), 261121},
-      {"integer beyond 32 bits", wrap("      <Count>2147483648</Count>\n"), 261121},
-      {"double with trailing text", wrap("      <Scale>1.5x</Scale>\n"), 261121},
-      {"huge count, two values",
-       wrap("<Times><DoubleVector NumberOfElements = \"2000000000\">"
-            "<DoubleValue ID = \"0\">1</DoubleValue><DoubleValue ID = \"1\">2</DoubleValue>"
-            "</DoubleVector></Times>\n"),
-       261121},
-      {"negative count", wrap("<Times><DoubleVector NumberOfElements = \"-1\"/></Times>\n"),
-       261121},
-      {"ID outside the size",
-       wrap("<Times><DoubleVector NumberOfElements = \"1\">"
-            "<DoubleValue ID = \"5\">1</DoubleValue></DoubleVector></Times>\n"),
-       261121},
-      {"huge matrix",
-       wrap("<Grid><DoubleMatrix NumberOfRows = \"1\" NumberOfColumns = "
-            "\"99999999\"><MatrixRow ID = \"0\"/></DoubleMatrix></Grid>\n"),
-       261121},
-      {"character beyond Latin-1", wrap("      <Label>&#8364;</Label>\n"), 261121},
-      {"10 MB value", wrap("      <Label>" + std::string(10u << 20, 'v') + "</Label>\n"), 261121},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(read(c.content).first, c.code);
-  }
+  EXPECT_EQ(read(good).first, 0);
+  EXPECT_EQ(
+      read("<HEADER_INFO><Nobody><X>1</X></Nobody><Shapes>" + intField + "</Shapes></HEADER_INFO>")
+          .first,
+      0);  // an unknown section
+  const std::string refused[] = {
+      good.substr(0, good.size() / 2),
+      "",
+      wrap("      <Count>12</Scale>\n"),
+      "<?xml version=\"1.0\" ?>\n<OTHER><Shapes/></OTHER>\n",
+      wrap("      <Count>twelve</Count>\n"),
+      wrap("      <Count>2147483648</Count>\n"),
+      wrap("      <Scale>1.5x</Scale>\n"),
+      wrap("<Times><DoubleVector NumberOfElements = \"2000000000\">"
+           "<DoubleValue ID = \"0\">1</DoubleValue><DoubleValue ID = \"1\">2</DoubleValue>"
+           "</DoubleVector></Times>\n"),
+      wrap("<Times><DoubleVector NumberOfElements = \"-1\"/></Times>\n"),
+      wrap("<Times><DoubleVector NumberOfElements = \"1\">"
+           "<DoubleValue ID = \"5\">1</DoubleValue></DoubleVector></Times>\n"),
+      wrap("<Grid><DoubleMatrix NumberOfRows = \"1\" NumberOfColumns = "
+           "\"99999999\"><MatrixRow ID = \"0\"/></DoubleMatrix></Grid>\n"),
+      wrap("      <Label>&#8364;</Label>\n"),  // beyond Latin-1
+      wrap("      <Label>" + std::string(10u << 20, 'v') + "</Label>\n")};
+  for (const std::string& content : refused)
+    EXPECT_EQ(read(content).first, 261121) << content.substr(0, 200);
   // By section, a section the file lacks is an error; a file of neither form is not found.
   WriteFile(work("bad.sml"), good);
   CDescriptionHeader wider = header({"Shapes", "Other"});
@@ -459,26 +446,18 @@ TEST_F(HeaderText, OlderTextFormReadsEveryConstruct) {
 }
 
 TEST_F(HeaderText, MalformedTextGivesAClearCode) {
-  struct Case {
-    const char* what;
-    std::string content;
-    int code;
-  };
-  const std::vector<Case> cases = {
-      {"integer text", "[Image]\nLines = many\n", 261121},
-      {"two values for a number", "[Image]\nLines = 1, 2\n", 261121},
-      {"double with a unit", "[Image]\nScale = 1.5<m>\n", 261121},
-      {"ragged matrix", "[Image]\nGrid = {\n1, 2\n3\n}\n", 261121},
-      {"too many sub-field values", "[Image]\nPoints = {\n1, a, extra\n}\n", 261121},
-      {"block for a vector", "[Image]\nTimes = {\n1\n}\n", 261121},
-      {"over-long line", "[Image]\nName = " + std::string((1u << 20) + 1, 'n') + "\n", 261121},
-      {"bad value in an unknown section", "[Nobody]\nLines = many\n", 0},
-      {"unterminated block", "[Image]\nGrid = {\n1, 2\n", 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(read(c.content).first, c.code);
-  }
+  const std::pair<std::string, int> cases[] = {
+      {"[Image]\nLines = many\n", 261121},
+      {"[Image]\nLines = 1, 2\n", 261121},
+      {"[Image]\nScale = 1.5<m>\n", 261121},
+      {"[Image]\nGrid = {\n1, 2\n3\n}\n", 261121},
+      {"[Image]\nPoints = {\n1, a, extra\n}\n", 261121},
+      {"[Image]\nTimes = {\n1\n}\n", 261121},
+      {"[Image]\nName = " + std::string((1u << 20) + 1, 'n') + "\n", 261121},
+      {"[Nobody]\nLines = many\n", 0},
+      {"[Image]\nGrid = {\n1, 2\n", 0}};
+  for (const auto& [content, code] : cases)
+    EXPECT_EQ(read(content).first, code) << content.substr(0, 60);
   EXPECT_THAT(read("[Image]\nLines = many\n").second, HasSubstr("Image.Lines"));
 }
 

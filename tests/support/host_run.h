@@ -162,8 +162,7 @@ inline std::string SubSwath(int k) {
   return "SubSwath" + std::to_string(k);
 }
 
-// Tests that run the tool on generated products: one installation, one scratch
-// folder and the products of each generator argument text.
+// Tests that run the tool: one installation, one scratch folder, the generated products.
 class HostRunTest : public ::testing::Test {
  protected:
   static TempInstallation& inst() { return state().inst; }
