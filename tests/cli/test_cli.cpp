@@ -290,16 +290,12 @@ TEST_F(CommandLineRuns, CommandsWithDefaultsOptionsAndWrongInputs) {
     EXPECT_EQ(r.err.find_first_of("\r\033"), std::string::npos);  // no terminal, no bar
     for (const std::string& s : c.errHas) EXPECT_THAT(r.err, HasSubstr(s));
     for (const std::string& s : c.outHas) EXPECT_THAT(r.out, HasSubstr(s));
-    if (c.status == 0 && c.errHas.empty() && c.args.back() == "--quiet") {
-      EXPECT_EQ(r.err, "");
-    }
+    EXPECT_TRUE(c.args.back() != "--quiet" || r.err.empty()) << r.err;
     for (const std::string& w : c.written) EXPECT_TRUE(Exists(dir + w)) << w;
     // The run's private folder never stays; a refused run writes nothing.
     for (const std::string& name : vlr_test::FolderNames(dir)) {
       EXPECT_THAT(name, Not(HasSubstr(".import_wss-run-")));
-      if (c.written.empty()) {
-        ADD_FAILURE() << "left behind: " << name;
-      }
+      EXPECT_FALSE(c.written.empty()) << "left behind: " << name;
     }
   }
   // The list file of the import names the five rasters.

@@ -38,7 +38,7 @@ TEST_F(Tool, RunsEndingBeforeTheDriver) {
   const std::string ini = inst_.root() + "/Veloran_configuration.ini";
   const std::string good = ReadFile(ini);
   enum Init { kInitDir, kNone, kWindir };  // where the installation is named
-  struct Case {
+  const struct {
     const char* what;
     std::string command;
     int code;
@@ -46,10 +46,10 @@ TEST_F(Tool, RunsEndingBeforeTheDriver) {
     bool logged;
     Init init = kInitDir;
     std::string configuration = "";  // empty: the installed one; "-": none
-  };
-  const Case cases[] = {
+  } cases[] = {
       {"unknown command word", "main_Import_ESA#x", 456963,
        kId + " [ERROR ID : 456963]\n  INVALID INPUT [Unknown command; the tool", true},
+      {"a command word without its hash", "main_import_ESA x", 456963, "[ERROR ID : 456963]", true},
       {"no installation", "main_import_ESA#x", 783360,
        "AN ERROR OCCUR DURING Veloran INIT  : [783360]\n [EC : 783360]\nwindir\n", false, kNone},
       {"installation named by windir", "main_Import_ESA#x", 456963, "[ERROR ID : 456963]", true,
@@ -61,7 +61,7 @@ TEST_F(Tool, RunsEndingBeforeTheDriver) {
        kInitDir, std::string(600, 'w') + "/\n" + good},
       {"empty argument text", "main_import_ESA#", 261122, "[ERROR ID : 261122]", true},
   };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::remove((inst_.working() + "Process.log").c_str());
     std::remove((inst_.workingFile() + "_error").c_str());
@@ -89,12 +89,11 @@ TEST_F(Tool, RunsEndingBeforeTheDriver) {
 // Descriptors the host closed lend no numbers to the logs; "Process.trace_save" asks for
 // a dated copy of every closed trace.
 TEST(ToolLogs, ErrorLinesStayOutOfTheLogsAndTheTraceIsArchivedOnRequest) {
-  struct Case {
+  const struct {
     std::vector<int> closed;
     bool trace, save;
-  };
-  const Case cases[] = {{{2}, false, false}, {{1}, true, false}, {{0, 1, 2}, true, true}};
-  for (const Case& c : cases) {
+  } cases[] = {{{2}, false, false}, {{1}, true, false}, {{0, 1, 2}, true, true}};
+  for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.closed.size()) + " closed, trace " + std::to_string(c.trace));
     TempInstallation inst(c.trace);
     inst.hostFiles();
@@ -157,15 +156,14 @@ TEST_F(Tool, EntryEndsTheRunAsTheDriverEnds) {
                                    closing + end;
   const std::string exceptionFile = "-1\nUNEXPECTED INTERNAL ERROR\n [EC : 913920]\n" + blanks;
   const std::string successLog = "\n\nSUCCESSFUL\n\n<TIME>\n\n" + end;
-  struct Case {
+  const struct {
     const char* name;
     bool multilook;  // the command word that selects the driver
     int (*driver)(const char*);
     int status;
     const std::string& log;
     std::string errorFile;  // empty: none is written
-  };
-  const Case cases[] = {
+  } cases[] = {
       {"success", false, [](const char*) { return 0; }, 0, successLog, ""},
       {"driver code", true, [](const char*) { return 4; }, 4, readLog, readFile},
       {"standard exception", false, [](const char*) -> int { throw std::runtime_error("escaped"); },
@@ -173,7 +171,7 @@ TEST_F(Tool, EntryEndsTheRunAsTheDriverEnds) {
       {"other exception", false, [](const char*) -> int { throw 42; }, 255, exceptionLog,
        exceptionFile}};
   inst_.useInProcess();
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::remove((inst_.working() + "Process.log").c_str());
     std::remove((inst_.workingFile() + "_error").c_str());

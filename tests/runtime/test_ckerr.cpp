@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 
 #include "installation.h"
 #include "runtime/call_scope.h"
@@ -89,9 +88,8 @@ TEST_F(CheckedAllocation, MatrixRowsAreZeroedAndFreed) {
   void** m = matalloc_ckerr(3, 20);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(ckerr_count(), 4);
-  for (int r = 0; r < 3; ++r) {
+  for (int r = 0; r < 3; ++r)
     for (int i = 0; i < 20; ++i) EXPECT_EQ(static_cast<char*>(m[r])[i], 0);
-  }
   matfree_ckerr(m, 3);
   EXPECT_EQ(ckerr_count(), 0);
   void** empty = matalloc_ckerr(0, 20);
@@ -164,14 +162,9 @@ TEST(DebugDump, HeaderWordsThenElements) {
   const std::string path = testing::TempDir() + "debug_dump";
   const int16_t values[16] = {1, -2, 3, -4, 5, -6};
   EXPECT_EQ(write_debug(path.c_str(), values, 4, 2, 3), 0);
-  const std::string bytes = ReadFile(path);
-  ASSERT_EQ(bytes.size(), 12u + 12u);
-  int32_t head[3];
-  std::memcpy(head, bytes.data(), sizeof head);
-  EXPECT_EQ(head[0], 4);
-  EXPECT_EQ(head[1], 2);
-  EXPECT_EQ(head[2], 3);
-  EXPECT_EQ(bytes.substr(12), std::string(reinterpret_cast<const char*>(values), 12));
+  const int32_t head[3] = {4, 2, 3};
+  EXPECT_EQ(ReadFile(path), std::string(reinterpret_cast<const char*>(head), 12) +
+                                std::string(reinterpret_cast<const char*>(values), 12));
   const size_t elementSizes[5] = {4, 8, 8, 16, 2};
   for (int type = 0; type < 5; ++type) {
     EXPECT_EQ(write_debug(path.c_str(), values, type, 1, 2), 0);

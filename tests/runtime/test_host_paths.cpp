@@ -133,6 +133,11 @@ TEST_F(HostPaths, PercentWrittenForTheHostStaysWithinZeroTo99) {
   WriteFile(inst_.workingFile(), "5\nkeep\n");
   waitbar_update(0, 42.9f);
   EXPECT_EQ(working(), "5\nkeep\n");
+  // A percent beyond 100 in the working file is corrupt: the run ends with 326400.
+  inst_.hostFiles(101, "Running");
+  EXPECT_EXIT(getAndSetPerc(10, 20, "x"), ::testing::ExitedWithCode(255), "");
+  EXPECT_EQ(working().substr(0, 3), "-1\n");
+  EXPECT_THAT(errorFile(), HasSubstr("[EC : 326400]"));
 }
 
 TEST_F(HostPaths, FailedCopyRaises261123) {
@@ -304,14 +309,6 @@ TEST_F(SuiteEnvironment, RecorderWritesErrorFileAndWorkingFile) {
   EXPECT_EQ(ReadFile(inst_.workingFile()), "-1\nExtracting\n" + body);
   NVLR_UTILITY_RecordError(vlr::kCodeWarnings, nullptr);
   EXPECT_EQ(ReadFile(inst_.workingFile()).substr(0, 14), "-2\nExtracting\n");
-}
-
-TEST_F(SuiteEnvironment, CorruptWorkingFileEndsWith326400) {
-  init();
-  inst_.hostFiles(101, "Running");
-  EXPECT_EXIT(getAndSetPerc(10, 20, "x"), ::testing::ExitedWithCode(255), "");
-  EXPECT_EQ(ReadFile(inst_.workingFile()).substr(0, 3), "-1\n");
-  EXPECT_THAT(ReadFile(inst_.workingFile() + "_error"), HasSubstr("[EC : 326400]"));
 }
 
 TEST_F(SuiteEnvironment, FatalReportLevelRaisesItsCode) {

@@ -105,20 +105,14 @@ TEST_F(SideBySide, SharedProcessLogHoldsWholeRecords) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   const std::string log = ReadFile(inst_.working() + "Process.log");
-  int whole[kRuns] = {};
-  size_t at = 0;
-  while ((at = log.find('<', at)) != std::string::npos) {
-    const size_t close = log.find('>', at);
-    ASSERT_NE(close, std::string::npos);
-    const std::string block = log.substr(at + 1, close - at - 1);
-    ASSERT_EQ(block.size(), kParameterSize) << "a record was split by another run's record";
-    const int run = block[0] - 'a';
-    ASSERT_TRUE(run >= 0 && run < kRuns);
-    ASSERT_EQ(block.find_first_not_of(block[0]), std::string::npos);
-    ++whole[run];
-    at = close;
+  // A record split by another run's is not found whole.
+  for (int r = 0; r < kRuns; ++r) {
+    const std::string record = "<" + std::string(kParameterSize, static_cast<char>('a' + r)) + ">";
+    int whole = 0;
+    for (size_t at = log.find(record); at != std::string::npos; at = log.find(record, at + 1))
+      ++whole;
+    EXPECT_EQ(whole, kRecords) << "run " << r;
   }
-  for (int r = 0; r < kRuns; ++r) EXPECT_EQ(whole[r], kRecords);
 }
 
 }  // namespace

@@ -79,12 +79,11 @@ class GeoTiffTest : public vlr_test::SuiteTest {
     setDouble(getField(h, "RegistrationCoordinates.LatNorthing"), 45.5);
     setDouble(getField(h, "RegistrationCoordinates.PixelSpacingLonEast"), 0.5);
     setDouble(getField(h, "RegistrationCoordinates.PixelSpacingLatNorth"), 0.25);
-    setString(getField(h, "CartographicSystem.State"), r.state);
-    setString(getField(h, "CartographicSystem.Hemisphere"), r.hemisphere);
-    setString(getField(h, "CartographicSystem.Projection"), "NONE");
-    setString(getField(h, "CartographicSystem.Zone"), r.zone);
-    setString(getField(h, "CartographicSystem.Ellipsoid"), "WGS84");
-    setString(getField(h, "CartographicSystem.DatumShift"), "NONE");
+    const std::pair<const char*, const char*> system[] = {
+        {"State", r.state}, {"Hemisphere", r.hemisphere}, {"Projection", "NONE"},
+        {"Zone", r.zone},   {"Ellipsoid", "WGS84"},       {"DatumShift", "NONE"}};
+    for (const auto& [field, value] : system)
+      setString(getField(h, (std::string("CartographicSystem.") + field).c_str()), value);
     writeHeader(h, work(name + "_hdr").c_str());
     WriteFile(work(name), floats({1, 2, 3, 4, 5, 6}));
     return work(name);
@@ -145,56 +144,39 @@ TEST_F(GeoTiffTest, ARampMapsAsDocumentedAndIsRecorded) {
 }
 
 TEST_F(GeoTiffTest, PowerComplexAndSignedImages) {
-  struct Case {
-    const char* name;
-    Raster raster;
-    std::string bytes;
-    double saturation;
-    std::string want;
+  auto expectGrey = [&](const char* name, const Raster& r, const std::string& bytes,
+                        double saturation, const std::string& want) {
+    SCOPED_TRACE(name);
+    const std::string path = product(name, r, bytes);
+    NVLR_UTILITY_RasterToGeoTiff(path.c_str(), path.c_str(), saturation);
+    EXPECT_EQ(gdalSamples(path + ".tif"), want);
   };
-  std::vector<Case> cases;
-
   // Power k^2 is shown as amplitude k; saturation 0 stands for 2 %: white is 196.
-  Case power = {"power", {2, 100, "FLOAT", "POWER"}, "", 0.0, ""};
   std::vector<double> squares;
+  std::string want;
   for (int k = 1; k <= 200; ++k) {
     squares.push_back(double(k) * k);
-    power.want += static_cast<char>(grey(k, 0.0, 196.0));
+    want += static_cast<char>(grey(k, 0.0, 196.0));
   }
-  power.bytes = floats(squares);
-  cases.push_back(power);
+  expectGrey("power", {2, 100, "FLOAT", "POWER"}, floats(squares), 0.0, want);
 
   // Magnitudes 5, 10 and 15 around a null pixel; at 50 % white is 10.
-  cases.push_back(
-      {"complex",
-       {1, 4, "FLOAT_COMPLEX", "SLC"},
-       floats({3, 4, 0, 0, 6, 8, 9, 12}),
-       50.0,
-       {static_cast<char>(grey(5, 0, 10)), '\0', static_cast<char>(255), static_cast<char>(255)}});
+  expectGrey("complex", {1, 4, "FLOAT_COMPLEX", "SLC"}, floats({3, 4, 0, 0, 6, 8, 9, 12}), 50.0,
+             {static_cast<char>(grey(5, 0, 10)), '\0', '\xff', '\xff'});
 
   // -100..99: black and white at sorted index floor(0.05 * 199) and floor(0.95 * 199).
-  Case dem = {"dem", {1, 200, "FLOAT", "DEM", -9999.0}, "", 5.0, ""};
   std::vector<double> heights;
+  want.clear();
   for (int v = -100; v < 100; ++v) {
     heights.push_back(v);
-    dem.want += static_cast<char>(grey(v, -91.0, 89.0));
+    want += static_cast<char>(grey(v, -91.0, 89.0));
   }
-  dem.bytes = floats(heights);
-  cases.push_back(dem);
+  expectGrey("dem", {1, 200, "FLOAT", "DEM", -9999.0}, floats(heights), 5.0, want);
 
   // A constant image is mid grey; "SHORT" cells, no data units.
-  cases.push_back({"constant",
-                   {2, 3, "SHORT", nullptr, -1.0},
-                   std::string("\x07\x00\x07\x00\xff\xff\x07\x00\x07\x00\x07\x00", 12),
-                   2.0,
-                   std::string("\x80\x80\x00\x80\x80\x80", 6)});
-
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string path = product(c.name, c.raster, c.bytes);
-    NVLR_UTILITY_RasterToGeoTiff(path.c_str(), path.c_str(), c.saturation);
-    EXPECT_EQ(gdalSamples(path + ".tif"), c.want);
-  }
+  expectGrey("constant", {2, 3, "SHORT", nullptr, -1.0},
+             std::string("\x07\x00\x07\x00\xff\xff\x07\x00\x07\x00\x07\x00", 12), 2.0,
+             std::string("\x80\x80\x00\x80\x80\x80", 6));
 }
 
 TEST_F(GeoTiffTest, EmptyAndSparseImages) {

@@ -27,10 +27,9 @@ using vlr_test::ReadFile;
 using vlr_test::SourceDir;
 using vlr_test::WriteFile;
 
-uint64_t bits(double v) {
-  uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
+// Bit for bit the same double, or both NaN.
+bool same(double a, double b) {
+  return std::isnan(a) ? std::isnan(b) : std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 std::string byteRange(int first, int last) {
@@ -70,11 +69,8 @@ class HeaderXml : public vlr_test::SuiteTest {
   void SetUp() override {
     SuiteTest::SetUp();
     writeKeyFile("Shapes",
-                 "[Shapes]\n"
-                 "Count = I\nScale = D\nLabel = S\nUnset = D\n"
-                 "Times = VD\nCounts = VI\nNames = VS\n"
-                 "Grid = MD\nTable = MS\n"
-                 "Points = 2 (Lat = VD, Tag = VS)\n");
+                 "[Shapes]\nCount = I\nScale = D\nLabel = S\nUnset = D\nTimes = VD\nCounts = VI\n"
+                 "Names = VS\nGrid = MD\nTable = MS\nPoints = 2 (Lat = VD, Tag = VS)\n");
     writeKeyFile("Other", "[Other]\nNote = S\nLevel = I\n");
   }
 
@@ -101,11 +97,8 @@ class HeaderXml : public vlr_test::SuiteTest {
   void expectFilled(CDescriptionHeader& h) {
     CDescriptionField* times = getField(h, "Shapes.Times");
     ASSERT_EQ(times->columns(), static_cast<int>(sizeof kDoubles / sizeof kDoubles[0]));
-    for (int i = 0; i < times->columns(); ++i) {
-      EXPECT_TRUE(bits(getDouble(times, i)) == bits(kDoubles[i]) ||
-                  (std::isnan(kDoubles[i]) && std::isnan(getDouble(times, i))))
-          << i;
-    }
+    for (int i = 0; i < times->columns(); ++i)
+      EXPECT_TRUE(same(getDouble(times, i), kDoubles[i])) << i;
     const std::vector<std::string> strings = sampleStrings();
     CDescriptionField* names = getField(h, "Shapes.Names");
     ASSERT_EQ(names->columns(), static_cast<int>(strings.size()));
@@ -165,8 +158,7 @@ TEST_F(HeaderXml, EveryShapeAndValueReadsBackExactlyAndAsAnIndependentParserSees
     if (kind == "S") strings.push_back(bytes);
   }
   ASSERT_EQ(doubles.size(), sizeof kDoubles / sizeof kDoubles[0]);
-  for (size_t i = 0; i < doubles.size(); ++i)
-    EXPECT_TRUE(bits(doubles[i]) == bits(kDoubles[i]) || std::isnan(kDoubles[i])) << i;
+  for (size_t i = 0; i < doubles.size(); ++i) EXPECT_TRUE(same(doubles[i], kDoubles[i])) << i;
   std::vector<std::string> expected = sampleStrings();
   expected[0] = "\"\"";  // the mark of the empty string
   EXPECT_EQ(strings, expected);
@@ -372,38 +364,17 @@ class HeaderText : public vlr_test::SuiteTest {
 
 TEST_F(HeaderText, OlderTextFormReadsEveryConstruct) {
   WriteFile(work("older_hdr"),
-            "# written by an older release\r\n"
-            "[Image]\r\n"
-            "Lines = 12\r\n"
-            "Lines=1500\r\n"
-            "Scale = NaN\n"
-            "Name = first, second {x}\n"
-            "Times = 1.5, -2e-3 ,  7159012.345\n"
-            "Tags = \"a, b\", plain , \"\", \"{brace}\"\n"
-            "Unknown = 3\n"
+            "# written by an older release\r\n[Image]\r\nLines = 12\r\nLines=1500\r\n"
+            "Scale = NaN\nName = first, second {x}\nTimes = 1.5, -2e-3 ,  7159012.345\n"
+            "Tags = \"a, b\", plain , \"\", \"{brace}\"\nUnknown = 3\n"
             "a line without an equals sign\n"
-            "Grid = {\n"
-            "  1, 2, 3\n"
-            "  ; a comment inside the block\n"
-            "  4, 5, 6\n"
-            "}\n"
-            "Points = {\n"
-            "  45.5, \"near, left\"\n"
-            "  , far\n"
-            "}\n"
-            "Nobody {\n"
-            "Note = not mine\n"
-            "}\n"
-            "Braced\n"
-            "{\n"
-            "  Note = \"quoted, with commas\"\n"
-            "  Level = -4\n"
-            "}\n"
-            "Level = 99\n"
+            "Grid = {\n  1, 2, 3\n  ; a comment inside the block\n  4, 5, 6\n}\n"
+            "Points = {\n  45.5, \"near, left\"\n  , far\n}\n"
+            "Nobody {\nNote = not mine\n}\n"
+            "Braced\n{\n  Note = \"quoted, with commas\"\n  Level = -4\n}\nLevel = 99\n"
             "[EnvisatFixHeader]\n"
             "PRODUCT=\"ASA_WSS_1PNPDE20040101_000000_000000002023_00000_00000_0000.N1\"\n"
-            "ABS_ORBIT=+09876\n"
-            "LINE_TIME_INTERVAL=+1.234567e-03<s>\n");
+            "ABS_ORBIT=+09876\nLINE_TIME_INTERVAL=+1.234567e-03<s>\n");
   CDescriptionHeader h = header();
   ASSERT_TRUE(readHeader(h, work("older").c_str()));
   EXPECT_EQ(getInteger(getField(h, "Image.Lines")), 1500);
@@ -486,20 +457,10 @@ class DescriptionModel : public vlr_test::SuiteTest {
   void SetUp() override {
     SuiteTest::SetUp();
     writeKeyFile("Alpha",
-                 "# fields of the first test section\n"
-                 "[Other]\n"
-                 "Ignored = I\n"
-                 "[Alpha]\n"
-                 "Count = I\n"
-                 "Scale\t=\tF\n"
-                 "Label = S\n"
-                 "Times = VD\n"
-                 "Grid = MI\n"
-                 "Names = VS\n"
-                 "CellType = S\n"
-                 "Points = 2 (Lat = VD, Tag = VS)\n"
-                 "[Beta]\n"
-                 "NotMine = I\n");
+                 "# fields of the first test section\n[Other]\nIgnored = I\n"
+                 "[Alpha]\nCount = I\nScale\t=\tF\nLabel = S\nTimes = VD\nGrid = MI\nNames = VS\n"
+                 "CellType = S\nPoints = 2 (Lat = VD, Tag = VS)\n"
+                 "[Beta]\nNotMine = I\n");
     writeKeyFile("Beta", " [Beta]\nCellType = S\nExtra = MD\n");
   }
 };
@@ -577,7 +538,7 @@ std::set<std::string> productHeaderKeywords(const std::string& path) {
 
 using InstallationData = vlr_test::SuiteTest;
 
-TEST_F(InstallationData, EverySectionKeyFileDefinesItsSectionAndItsStructures) {
+TEST_F(InstallationData, EverySectionKeyFileDefinesItsSectionAndTheMandatoryFields) {
   std::vector<std::string> sections = NVLR_UTILITY_ProductHeaderSections();
   sections.push_back("ENVI_HeaderDescriptionType");
   for (const std::string& name : sections) {
@@ -594,6 +555,17 @@ TEST_F(InstallationData, EverySectionKeyFileDefinesItsSectionAndItsStructures) {
         EXPECT_EQ(sub.columns(), 3) << field.name() << "." << sub.name();
     }
   }
+  // The list the mandatory-field check reads names fields of these sections.
+  CDescriptionHeader header(NVLR_UTILITY_ProductHeaderSections());
+  std::istringstream list(ReadFile(inst_.root() + "/mandatory/vlr_raster_file.mandatory"));
+  std::string sectionName, field;
+  int listed = 0;
+  for (; list >> sectionName >> field; ++listed) {
+    CDescriptionSection* section = findSection(header, sectionName.c_str());
+    ASSERT_NE(section, nullptr) << sectionName;
+    EXPECT_NE(section->findField(field), nullptr) << sectionName << " " << field;
+  }
+  EXPECT_EQ(listed, 7);
 }
 
 TEST_F(InstallationData, FixedHeaderHoldsEveryKeywordOfRealProductHeaders) {
@@ -612,21 +584,6 @@ TEST_F(InstallationData, FixedHeaderHoldsEveryKeywordOfRealProductHeaders) {
       EXPECT_EQ(field->type(), CVLR_FieldType::String) << key;
     }
   }
-}
-
-// The list the mandatory-field check reads.
-TEST_F(InstallationData, MandatoryListNamesRasterFields) {
-  CDescriptionHeader header(NVLR_UTILITY_ProductHeaderSections());
-  std::istringstream list(ReadFile(inst_.root() + "/mandatory/vlr_raster_file.mandatory"));
-  std::string sectionName, name;
-  int listed = 0;
-  while (list >> sectionName >> name) {
-    CDescriptionSection* section = findSection(header, sectionName.c_str());
-    ASSERT_NE(section, nullptr) << sectionName;
-    EXPECT_NE(section->findField(name), nullptr) << sectionName << " " << name;
-    ++listed;
-  }
-  EXPECT_EQ(listed, 7);
 }
 
 }  // namespace

@@ -27,12 +27,11 @@ constexpr const char* kNotOK = "NotOK";
 constexpr int kSubSwaths = 5;
 constexpr double kHalfSpeedOfLight = 149896229.0;
 
-// "name=value" for the first element of each wanted name (vectors joined by '|'),
-// and "OtherInfo.KEY=value" per OtherInfo row.
+// "name=value" for the first element of each name (vectors joined by '|'), and
+// "OtherInfo.KEY=value" per OtherInfo row.
 constexpr const char* kSmlReader = R"(
 import sys, xml.etree.ElementTree as E
 def name(e): return e.tag.split('}')[-1]
-want = set(sys.argv[2].split(','))
 seen = set()
 for e in E.parse(sys.argv[1]).getroot().iter():
     n = name(e)
@@ -41,7 +40,7 @@ for e in E.parse(sys.argv[1]).getroot().iter():
             if name(row) == 'MatrixRow':
                 cells = [c.text or '' for c in row if name(c) == 'StringValue']
                 print('OtherInfo.%s=%s' % (cells[0], cells[1]))
-    elif n in want and n not in seen:
+    elif n not in seen:
         seen.add(n)
         values = [v.text or '' for v in e.iter() if name(v).endswith('Value')]
         print('%s=%s' % (n, '|'.join(values) if values else (e.text or '').strip()))
@@ -49,9 +48,9 @@ for e in E.parse(sys.argv[1]).getroot().iter():
 
 using SmlFields = std::map<std::string, std::string>;
 
-// The wanted fields (comma-separated names) of the header sml.
-inline SmlFields ReadSml(const std::string& sml, const char* wanted) {
-  const RunResult r = RunProgram({kPython, "-c", kSmlReader, sml, wanted}, {}, true);
+// The fields of the header sml.
+inline SmlFields ReadSml(const std::string& sml) {
+  const RunResult r = RunProgram({kPython, "-c", kSmlReader, sml}, {}, true);
   EXPECT_EQ(r.status, 0) << sml << ": " << r.err;
   SmlFields fields;
   std::istringstream lines(r.out);

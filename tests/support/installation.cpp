@@ -79,12 +79,10 @@ RunResult RunProgram(const std::vector<std::string>& argv,
   const int errFd = mkstemp(errName);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  auto isClosed = [&](int fd) {
-    return std::find(closedDescriptors.begin(), closedDescriptors.end(), fd) !=
-           closedDescriptors.end();
-  };
-  if (!isClosed(1)) posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-  if (!isClosed(2)) posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+  for (const int fd : {1, 2}) {  // captured unless closed
+    if (std::count(closedDescriptors.begin(), closedDescriptors.end(), fd) == 0)
+      posix_spawn_file_actions_adddup2(&actions, fd == 1 ? outFd : errFd, fd);
+  }
   for (int fd : closedDescriptors) posix_spawn_file_actions_addclose(&actions, fd);
   pid_t pid;
   RunResult r;
