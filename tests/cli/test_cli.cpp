@@ -1,26 +1,15 @@
-// The command line: its own pieces (auxiliary files chosen by the dates in
-// their names, options, the host's error file, summary sizes), then end to
-// end on a generated product: every subcommand with its defaults and every
-// option, wrong inputs, the progress display and Ctrl-C, against the
-// generator's truth.
+// The command line: its pieces in process, then end to end against the generator's truth.
 #include <gmock/gmock.h>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <map>
-#include <sstream>
-#include <string>
-#include <vector>
 
 #include "cli/aux_choice.h"
 #include "cli/cli_options.h"
 #include "cli/host_child.h"
+#include "cli/progress_display.h"
 #include "cli/run_summary.h"
 #include "host_run.h"
-#include "synth_run.h"
 #include "truth_math.h"
 
 using ::testing::HasSubstr;
@@ -42,7 +31,6 @@ TEST(AuxFileNames, DatesAreReadFromEsaNames) {
   EXPECT_EQ(a.created, Sec85(2003, 12, 17, 14, 3, 53));
   EXPECT_EQ(a.validFrom, Sec85(2003, 2, 11));
   EXPECT_EQ(a.validTo, Sec85(2004, 12, 31));
-  // The same layout with an extension.
   ASSERT_TRUE(vlr::cli::ParseAuxFileName(
       "ASA_INS_AXVIEC20080229_120000_20080229_235959_20090101_000000.txt", "ASA_INS", a));
   EXPECT_EQ(a.validFrom, Sec85(2008, 2, 29, 23, 59, 59));
@@ -80,11 +68,8 @@ TEST(AuxFileNames, ChoiceCoversTheDateAndPrefersTheLatestCreated) {
   };
   for (const auto& c : cases) {
     AuxFileName a;
-    const bool found = vlr::cli::ChooseAuxFile(names, "ASA_XCA", c.t, a);
-    EXPECT_EQ(found, c.chosen != nullptr) << c.t;
-    if (found && c.chosen) {
-      EXPECT_EQ(a.name, c.chosen) << c.t;
-    }
+    const std::string chosen = vlr::cli::ChooseAuxFile(names, "ASA_XCA", c.t, a) ? a.name : "none";
+    EXPECT_EQ(chosen, c.chosen ? c.chosen : "none") << c.t;
   }
 }
 
@@ -128,33 +113,26 @@ TEST(CommandLineOptions, CommandLinesThatCannotRunAreRefusedWithTheReason) {
   EXPECT_TRUE(o.geocode);
   EXPECT_EQ(o.mapEpsg, 4326);
   EXPECT_EQ(o.mapSpacing, 0.001);
-  // Behind "--" a name that begins with '-' is the product.
-  EXPECT_EQ(o.product, "-odd name");
+  EXPECT_EQ(o.product, "-odd name");  // behind "--"
   EXPECT_FALSE(o.groundRange);
   EXPECT_EQ(o.saturation, 2.5);
 }
 
 TEST(HostErrorFile, CodeTitleTextAndExtraLinesAreRead) {
-  char name[] = "/tmp/vlr_errfile_XXXXXX";
-  const int fd = mkstemp(name);
-  ASSERT_GE(fd, 0);
-  FILE* f = fdopen(fd, "w");
-  // As the error recorder writes it: status, title, text with the code,
-  // extra lines, an empty line and two blank lines.
-  std::fputs("-1\nINVALID INPUT\nAn argument is not valid [EC : 456962]\nDOR_VOR\n\n", f);
-  std::fprintf(f, "%66s\n%66s\n", "", "");
-  std::fclose(f);
+  const std::string name = testing::TempDir() + "vlr_error_file";
+  // As the error recorder writes it, ending with an empty line and two blank lines.
+  vlr_test::WriteFile(name,
+                      "-1\nINVALID INPUT\nAn argument is not valid [EC : 456962]\nDOR_VOR\n\n" +
+                          std::string(66, ' ') + "\n" + std::string(66, ' ') + "\n");
   std::string message;
   EXPECT_EQ(vlr::cli::ReadErrorFile(name, message), 456962);
   EXPECT_EQ(message, "INVALID INPUT: An argument is not valid (DOR_VOR)");
-
   // A code without a text of its own (index -1).
-  f = std::fopen(name, "w");
-  std::fputs("-1\nBATCH RUN INTERRUPTED\n [EC : 326400]\n/tmp/w/Process.working\n\n", f);
-  std::fclose(f);
+  vlr_test::WriteFile(name,
+                      "-1\nBATCH RUN INTERRUPTED\n [EC : 326400]\n/tmp/w/Process.working\n\n");
   EXPECT_EQ(vlr::cli::ReadErrorFile(name, message), 326400);
   EXPECT_EQ(message, "BATCH RUN INTERRUPTED (/tmp/w/Process.working)");
-  std::remove(name);
+  std::remove(name.c_str());
   EXPECT_EQ(vlr::cli::ReadErrorFile(name, message), 0);
 }
 
@@ -165,7 +143,23 @@ TEST(RunSummary, SizesInTheirLargestWholeUnit) {
   EXPECT_EQ(vlr::cli::HumanSize(3ull << 30), "3.0 GB");
 }
 
-// The host's variables are left out: the command line needs none.
+// On an 80-column terminal a long title is cut so that the bar fills 79 columns; a
+// successful run ends with a full bar on a line of its own.
+TEST(ProgressBar, ALongTitleIsCutToTheLineAndTheBarEndsFull) {
+  FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  vlr::cli::ProgressDisplay bar(f, true, false);
+  bar.step(std::string(200, 't'));
+  bar.finish(true);
+  std::rewind(f);
+  char text[512];
+  const size_t n = std::fread(text, 1, sizeof text, f);
+  std::fclose(f);
+  EXPECT_EQ(std::string(text, n), "\r\033[K" + std::string(46, 't') + " [" + std::string(26, '-') +
+                                      "] 0 %\r\033[KDone [" + std::string(26, '#') + "] 100 %\n");
+}
+
+// The command line needs none of the host's variables.
 const std::map<std::string, std::string> kNoHost = {{"VELORAN_INIT_DIR", ""},
                                                     {"VELORAN_WORKING_DIR", ""},
                                                     {"VELORAN_BATCH_DIR", ""},
@@ -178,8 +172,7 @@ class CommandLineRuns : public vlr_test::HostRunTest {
   static std::string truth(const std::string& section, const std::string& key) {
     return vlr_test::Truth(synth(), section, key);
   }
-  // An installed copy of the tool whose auxiliary list is the generator's,
-  // so that the defaults find the product's auxiliary files.
+  // An installed copy of the tool whose auxiliary list is the generator's.
   static const std::string& prefix() {
     static const std::string p = [] {
       const std::string prefix = folder("prefix");
@@ -246,8 +239,9 @@ TEST_F(CommandLineRuns, CommandsWithDefaultsOptionsAndWrongInputs) {
       {"import_every_option", false,
        {"import", product, "-o", "R", "--orbit", orbit, "--xca", xca, "--ins", ins, "--quiet"},
        0, {}, {}, slc},
-      {"import_aux_dir", false, {"import", product, "--output=R", "--aux-dir", aux}, 0,
-       {xcaName, insName}, {"R1_slc"}, slc},
+      {"import_aux_dir", false,
+       {"import", product, "--output=R", "--aux-dir", aux, "--orbit", orbit}, 0,
+       {xcaName, insName, "\nExtracting data 0 %\n", "\nDone 100 %\n"}, {"R1_slc"}, slc},
       {"multilook_defaults", true, {"multilook", product, "--orbit", orbit}, 0, {"100 %"},
        {stem + "_gr: ", "corners (lat, lon): NW"},
        {stem + "_gr", stem + "_gr.sml", stem + "_gr.hdr", stem + "5_slc", stem + ".log"}},
@@ -255,8 +249,7 @@ TEST_F(CommandLineRuns, CommandsWithDefaultsOptionsAndWrongInputs) {
        {"multilook", product, "--orbit", orbit, "-o", "R", "--slant", "--tiff", "--saturation",
         "5", "--aux-dir", aux, "-q"},
        0, {}, {}, {"R_pwr", "R_pwr.sml", "R_pwr.tif", "R.log"}},
-      // Refused before the run: a clear message, a non-zero status, nothing
-      // written.
+      // Refused before the run: a clear message, a non-zero status, nothing written.
       {"missing_product", false, {"import", scratch + "none.N1", "-o", "R"}, 1,
        {scratch + "none.N1: No such file or directory"}, {}, {}},
       {"product_is_an_orbit", false, {"import", orbit, "-o", "R"}, 1,
@@ -276,8 +269,7 @@ TEST_F(CommandLineRuns, CommandsWithDefaultsOptionsAndWrongInputs) {
        {"does not exist"}, {}, {}},
       {"bad_option", false, {"import", product, "--ground"}, 2,
        {"unknown option '--ground'", "import_wss import --help"}, {}, {}},
-      // A failure inside the run: the shipped list has no auxiliary files for
-      // the product; the code in words, its log kept.
+      // The shipped list has no auxiliary files for the product: the code in words, the log kept.
       {"no_listed_aux", false, {"import", product, "-o", "R"}, 10,
        {"error 10: ", "--aux-dir", "R.log"}, {}, {"R.log"}},
       {"help_import", false, {"import", "--help"}, 0, {},
@@ -288,24 +280,22 @@ TEST_F(CommandLineRuns, CommandsWithDefaultsOptionsAndWrongInputs) {
       {"version", false, {"--version"}, 0, {}, {"import_wss " VLR_VERSION "\n"}, {}},
   };
   // clang-format on
+  std::map<std::string, RunResult> results;
   for (const CliCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string dir = folder(c.name);
     const std::string tool = c.installedCopy ? prefix() + "bin/import_wss" : vlr_test::ToolPath();
-    const RunResult r = run(tool, dir, c.args);
+    const RunResult& r = results[c.name] = run(tool, dir, c.args);
     EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.err.find_first_of("\r\033"), std::string::npos);  // no terminal, no bar
     for (const std::string& s : c.errHas) EXPECT_THAT(r.err, HasSubstr(s));
     for (const std::string& s : c.outHas) EXPECT_THAT(r.out, HasSubstr(s));
-    if (c.status == 0 && c.errHas.empty() && c.args.back() == "--quiet") {
-      EXPECT_EQ(r.err, "");
-    }
+    EXPECT_TRUE(c.args.back() != "--quiet" || r.err.empty()) << r.err;
     for (const std::string& w : c.written) EXPECT_TRUE(Exists(dir + w)) << w;
     // The run's private folder never stays; a refused run writes nothing.
     for (const std::string& name : vlr_test::FolderNames(dir)) {
       EXPECT_THAT(name, Not(HasSubstr(".import_wss-run-")));
-      if (c.written.empty()) {
-        ADD_FAILURE() << "left behind: " << name;
-      }
+      EXPECT_FALSE(c.written.empty()) << "left behind: " << name;
     }
   }
   // The list file of the import names the five rasters.
@@ -313,33 +303,26 @@ TEST_F(CommandLineRuns, CommandsWithDefaultsOptionsAndWrongInputs) {
   std::string list;
   for (int k = 1; k <= 5; ++k) list += dir + "R" + std::to_string(k) + "_slc\n";
   EXPECT_EQ(ReadFile(dir + "R"), list);
-}
 
-// The summary's sizes and corners against the generator's truth.
-TEST_F(CommandLineRuns, SummaryStatesSizesAndCornersOfTheSubSwaths) {
-  const std::string dir = folder("summary");
-  const RunResult r = run(
-      prefix() + "bin/import_wss", dir,
-      {"import", synth().product, "-o", "S", "--orbit", synth().dir + truth("Scene", "OrbitFile")});
-  ASSERT_EQ(r.status, 0) << r.err;
+  // The summary's sizes and corners against the generator's truth.
+  const std::string out = results["import_aux_dir"].out;
   for (int k = 1; k <= 5; ++k) {
     const std::string s = "SubSwath" + std::to_string(k);
-    const std::string head = "S" + std::to_string(k) + "_slc: ";
-    const size_t at = r.out.find(head);
-    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string head = "R" + std::to_string(k) + "_slc: ";
+    const size_t at = out.find(head);
+    ASSERT_NE(at, std::string::npos) << out;
     long lines = 0, samples = 0;
     double lat[4], lon[4];
-    ASSERT_EQ(std::sscanf(r.out.c_str() + at + head.size(),
+    ASSERT_EQ(std::sscanf(out.c_str() + at + head.size(),
                           "%ld lines x %ld samples\n  corners (lat, lon): NW (%lf, %lf) NE (%lf, "
                           "%lf) SW (%lf, %lf) SE (%lf, %lf)",
                           &lines, &samples, &lat[0], &lon[0], &lat[1], &lon[1], &lat[2], &lon[2],
                           &lat[3], &lon[3]),
               10)
-        << r.out;
+        << out;
     EXPECT_EQ(lines, std::stol(truth(s, "Records")));
     EXPECT_EQ(samples, std::stol(truth(s, "Samples")));
-    // A descending pass starts in the north and looks west: far range is
-    // north-west at the first line.
+    // A descending pass starts in the north looking west: far range is north-west.
     const char* corners[] = {"FirstFar", "FirstNear", "LastFar", "LastNear"};
     for (int i = 0; i < 4; ++i) {
       EXPECT_NEAR(lat[i], std::stod(truth(s, std::string(corners[i]) + "Lat")), 1e-3) << corners[i];
@@ -348,44 +331,7 @@ TEST_F(CommandLineRuns, SummaryStatesSizesAndCornersOfTheSubSwaths) {
   }
 }
 
-// The progress display through a pseudo-terminal: a bar redrawn in place
-// that ends at 100 %; without a terminal, plain lines.
-TEST_F(CommandLineRuns, ProgressIsABarOnATerminalAndPlainLinesOtherwise) {
-  const std::string dir = folder("progress");
-  const std::string script =
-      "import os, pty, sys\n"
-      "os.chdir(sys.argv[1])\n"
-      "out = bytearray()\n"
-      "def read(fd):\n"
-      "    data = os.read(fd, 65536)\n"
-      "    out.extend(data)\n"
-      "    return data\n"
-      "status = pty.spawn(sys.argv[2:], read)\n"
-      "sys.stdout.write(out.decode('utf-8', 'replace'))\n"
-      "sys.exit(os.waitstatus_to_exitcode(status))\n";
-  std::vector<std::string> argv = {
-      "/usr/bin/python3", "-c", script, dir,         vlr_test::ToolPath(), "import",
-      synth().product,    "-o", "T",    "--aux-dir", synth().dir};
-  const RunResult tty = vlr_test::RunProgram(argv, kNoHost, true);
-  ASSERT_EQ(tty.status, 0) << tty.out << tty.err;
-  EXPECT_THAT(tty.out, HasSubstr("\r\033[KExtracting data ["));
-  const size_t last = tty.out.rfind("\r\033[K");
-  ASSERT_NE(last, std::string::npos);
-  EXPECT_EQ(tty.out.compare(last, 30, "\r\033[KDone [########################", 0, 30), 0)
-      << tty.out.substr(last);
-  EXPECT_NE(tty.out.find("] 100 %", last), std::string::npos);
-
-  const RunResult plain = run(vlr_test::ToolPath(), dir,
-                              {"import", synth().product, "-o", "P", "--aux-dir", synth().dir});
-  ASSERT_EQ(plain.status, 0) << plain.err;
-  EXPECT_EQ(plain.err.find('\r'), std::string::npos);
-  EXPECT_EQ(plain.err.find('\033'), std::string::npos);
-  EXPECT_THAT(plain.err, HasSubstr("\nExtracting data 0 %\n"));
-  EXPECT_THAT(plain.err, HasSubstr("\nDone 100 %\n"));
-}
-
-// Ctrl-C withdraws the run the way a host does: the run stops at its next
-// progress step with its own error records, and the command line says so.
+// Ctrl-C withdraws the run as a host does: it stops with its own error records.
 TEST_F(CommandLineRuns, CtrlCStopsTheRunThroughTheWithdrawal) {
   // Enough lines that the run is still extracting when the signal comes.
   const synth_test::SynthRun& big = scene("--size small");
@@ -409,8 +355,7 @@ TEST_F(CommandLineRuns, CtrlCStopsTheRunThroughTheWithdrawal) {
   EXPECT_EQ(r.status, 130) << r.err;
   EXPECT_THAT(r.err, HasSubstr("stopped by Ctrl-C (error 326400"));
   EXPECT_THAT(r.err, Not(HasSubstr("Done 100 %")));
-  // The run's own records of the withdrawal, kept beside the output; no list
-  // file, since the import never completed.
+  // The records kept beside the output; no list file of an unfinished import.
   EXPECT_THAT(ReadFile(dir + "R.log"), HasSubstr("[ERROR ID : 326400]"));
   EXPECT_FALSE(Exists(dir + "R"));
   for (const std::string& name : vlr_test::FolderNames(dir))

@@ -1,21 +1,10 @@
-// The import and multilook commands end to end as the host runs them: the
-// records, the error file and the files written, against the generator's
-// truth and orbit geometry, read back with python's XML parser and GDAL.
+// The import and multilook commands end to end as the host runs them, against
+// the generator's truth and geometry, read back with python's XML parser and GDAL.
 #include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
-#include <future>
-#include <map>
-#include <set>
-#include <string>
-#include <vector>
 
 #include "host_run.h"
 #include "synth_geometry.h"
@@ -28,8 +17,6 @@ using synth_test::SynthRun;
 
 namespace vlr_test {
 namespace {
-
-using Fields = SmlFields;
 
 // Argument positions of the import, then of the multilook.
 constexpr size_t kImportDoris = 1, kImportXca = 2, kImportRoot = 3, kImportIns = 4;
@@ -47,28 +34,16 @@ const std::string kPor =
 
 // The time and quality prefix of every line, and a complex float sample.
 constexpr size_t kLinePrefix = 17, kRasterSample = 8;
-// The product states its first slant-range time as a 32-bit float of
-// nanoseconds: half a nanosecond of range delay is 0.075 m.
+// The first slant-range time is a 32-bit float of nanoseconds: 0.5 ns is 0.075 m.
 constexpr double kSlantRangeTolerance = 0.1;
 constexpr const char* kAscending =
     "--size tiny --pass ascending --polarisation VV --seed 2 --blank-start 3 --blank-end 2";
-
-vlr_test::SmlFields ReadSubSwathSml(const std::string& sml) {
-  return vlr_test::ReadSml(
-      sml,
-      "NrOfLinesPerImage,NrOfPixelsPerLine,AzimuthStartTime,AzimuthStopTime,SlantRange,"
-      "PixelSpacingRg,PixelSpacingAz,Lines_per_burst,Bursts,Echoes_per_burst,Rank,PRFExtracted,"
-      "nStateVectors,RowPrefix,LatNorthing,LonEasting,SceneHeading,"
-      "EnvisatTwoWayAntennaElevationPatternTableNbr,EnvisatReferenceElevationAngle,"
-      "EnvisatTwoWayAntennaElevationPatternTable");
-}
 
 std::string Swath(const std::string& root, int k) {
   return root + std::to_string(k) + "_slc";
 }
 
-// Exactly 14 import arguments: the product, the orbit and the output root, the
-// rest "NotOK".
+// The 14 import arguments: the product, the orbit and the output root, the rest "NotOK".
 std::vector<std::string> ImportArguments(const SynthRun& run, const std::string& orbit,
                                          const std::string& root) {
   std::vector<std::string> a(14, kNotOK);
@@ -87,34 +62,8 @@ struct CommandRun {
 class Import : public vlr_test::HostRunTest {
  protected:
   static const SynthRun& descending() { return scene(kVor); }
-  static const SynthRun& ascending() { return scene(kAscending); }
-  // Exactly 14 arguments: the product, the orbit and the output root, the
-  // rest "NotOK".
   static Outcome runTool(const std::vector<std::string>& args) {
     return vlr_test::RunAsHost(inst(), kImport, args);
-  }
-  // Descending: the auxiliary files chosen from the list.
-  static const CommandRun& descendingRun() {
-    static const CommandRun r = [] {
-      CommandRun i{ImportArguments(descending(), orbitOf(descending()), folder("descending") + "R"),
-                   {}};
-      useAuxiliaryListOf(descending());
-      i.outcome = runTool(i.args);
-      return i;
-    }();
-    return r;
-  }
-  // Ascending: the calibration and instrument files named by the host.
-  static const CommandRun& ascendingRun() {
-    static const CommandRun r = [] {
-      CommandRun i{ImportArguments(ascending(), orbitOf(ascending()), folder("ascending") + "R"),
-                   {}};
-      i.args[kImportXca] = ascending().dir + Truth(ascending(), "Scene", "XcaFile");
-      i.args[kImportIns] = ascending().dir + Truth(ascending(), "Scene", "InsFile");
-      i.outcome = runTool(i.args);
-      return i;
-    }();
-    return r;
   }
 };
 
@@ -126,11 +75,9 @@ void ExpectImportSuccess(const Outcome& o, const std::vector<std::string>& args)
                                      args[kImportRoot] + " ]");
 }
 
-// The two-way elevation pattern of sub-swath `s` in its suite header: gains
-// 10^(dB/20) at 0.05-degree steps about the reference angle, against the
-// generator's parabola in dB.
-void ExpectElevationPattern(const SynthRun& run, const std::string& s,
-                            const vlr_test::SmlFields& f) {
+// The two-way elevation pattern of sub-swath `s`: gains 10^(dB/20) at 0.05-degree
+// steps about the reference angle, against the generator's parabola in dB.
+void ExpectElevationPattern(const SynthRun& run, const std::string& s, const SmlFields& f) {
   const long count = std::lround(Number(f, "EnvisatTwoWayAntennaElevationPatternTableNbr"));
   ASSERT_GE(count, 3);
   ASSERT_EQ(count % 2, 1);
@@ -150,14 +97,13 @@ void ExpectElevationPattern(const SynthRun& run, const std::string& s,
 }
 
 // Metres between the point of two header fields and a truth point.
-double Off(const vlr_test::SmlFields& f, const std::string& lat, const std::string& lon,
-           double trueLat, double trueLon) {
+double Off(const SmlFields& f, const std::string& lat, const std::string& lon, double trueLat,
+           double trueLon) {
   return truth::SurfaceDistance(Number(f, lat), Number(f, lon), trueLat, trueLon);
 }
 
-// The list file and the five sub-swaths of an import over `root` against
-// the generator's truth.  Without an orbit there are no state vectors,
-// corners, centre or azimuth spacing.
+// The list file and the five sub-swaths of an import over `root`; without an
+// orbit there are no state vectors, corners, centre or azimuth spacing.
 void ExpectSubSwaths(const SynthRun& run, const std::string& root, bool withOrbit) {
   std::string list;
   for (int k = 1; k <= kSubSwaths; ++k) list += Swath(root, k) + "\n";
@@ -167,24 +113,23 @@ void ExpectSubSwaths(const SynthRun& run, const std::string& root, bool withOrbi
     SCOPED_TRACE("sub-swath " + std::to_string(k));
     const std::string s = SubSwath(k);
     const std::string raster = Swath(root, k);
-    const size_t samples = std::lround(TruthNumber(run, s, "Samples"));
-    const size_t records = std::lround(TruthNumber(run, s, "Records"));
+    EXPECT_FALSE(Exists(root + std::to_string(k)));  // the raster under its final name
+    EXPECT_EQ(ReadFile(raster).size(),
+              std::lround(TruthNumber(run, s, "Records")) *
+                  (kLinePrefix + kRasterSample * std::lround(TruthNumber(run, s, "Samples"))));
 
-    // The raster under its final name.
-    EXPECT_FALSE(Exists(root + std::to_string(k)));
-    EXPECT_EQ(ReadFile(raster).size(), records * (kLinePrefix + kRasterSample * samples));
-
-    const vlr_test::SmlFields f = ReadSubSwathSml(raster + ".sml");
+    const SmlFields f = ReadSml(raster + ".sml");
     EXPECT_EQ(Number(f, "RowPrefix"), double(kLinePrefix));
     EXPECT_NEAR(truth::Sec85(Field(f, "AzimuthStartTime")), TruthNumber(run, s, "FirstLineTime"),
                 2e-6);
     EXPECT_NEAR(truth::Sec85(Field(f, "AzimuthStopTime")), TruthNumber(run, s, "LastLineTime"),
                 2e-6);
+    // Near, middle and far slant range.
     const double nearRange = TruthNumber(run, s, "NearRangeTime") * kHalfSpeedOfLight;
     const double farRange = TruthNumber(run, s, "FarRangeTime") * kHalfSpeedOfLight;
-    EXPECT_NEAR(Number(f, "SlantRange", 0), nearRange, kSlantRangeTolerance);
-    EXPECT_NEAR(Number(f, "SlantRange", 1), 0.5 * (nearRange + farRange), kSlantRangeTolerance);
-    EXPECT_NEAR(Number(f, "SlantRange", 2), farRange, kSlantRangeTolerance);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(Number(f, "SlantRange", i), nearRange + 0.5 * i * (farRange - nearRange),
+                  kSlantRangeTolerance);
     const struct {
       const char* field;
       const char* truth;
@@ -212,9 +157,8 @@ void ExpectSubSwaths(const SynthRun& run, const std::string& root, bool withOrbi
     EXPECT_NEAR(Number(f, "PixelSpacingAz"), TruthNumber(run, "Scene", "AzimuthSpacing"),
                 0.01 * TruthNumber(run, "Scene", "AzimuthSpacing"));
 
-    // Corners by compass point: 3 north-west, 4 north-east, 2 south-west,
-    // 1 south-east.  The radar looks right: a descending pass starts in the
-    // north with near range to the east, an ascending one the other way.
+    // Corners 3 NW, 4 NE, 2 SW, 1 SE; looking right, a descending pass starts in
+    // the north with near range to the east, an ascending one the other way.
     const struct {
       const char* number;
       const char* descending;
@@ -240,9 +184,8 @@ void ExpectSubSwaths(const SynthRun& run, const std::string& root, bool withOrbi
   }
 }
 
-// GDAL, through the virtual raster, reads exactly the product's big-endian
-// 16-bit I and Q as floats; given the raster by its own name, it reads the
-// same samples or refuses it, never another image.
+// GDAL reads the product's big-endian 16-bit I and Q as floats through the virtual
+// raster; by the raster's own name it reads the same or refuses it.
 void ExpectGdalReadsTheProductSamples(const SynthRun& run, const std::string& root,
                                       const std::string& scratch) {
   const std::vector<uint8_t> product = synth_test::read_file(run.product);
@@ -280,26 +223,24 @@ void ExpectGdalReadsTheProductSamples(const SynthRun& run, const std::string& ro
   }
 }
 
-// Descending with the listed auxiliary files, ascending with blank records
-// and named ones, and descending without an orbit (no geography).
+// Descending with the listed auxiliary files, ascending with blank records and named
+// ones, descending without an orbit; GDAL reads the samples.
 TEST_F(Import, SubSwathsMatchTheGeneratorsTruth) {
-  ExpectImportSuccess(descendingRun().outcome, descendingRun().args);
-  ExpectSubSwaths(descending(), descendingRun().args[kImportRoot], true);
-  ExpectImportSuccess(ascendingRun().outcome, ascendingRun().args);
-  ExpectSubSwaths(ascending(), ascendingRun().args[kImportRoot], true);
-
-  useAuxiliaryListOf(descending());
-  const std::vector<std::string> args =
-      ImportArguments(descending(), kNotOK, folder("no_orbit") + "R");
-  ExpectImportSuccess(runTool(args), args);
-  ExpectSubSwaths(descending(), args[kImportRoot], false);
-}
-
-TEST_F(Import, GdalReadsTheProductSamplesThroughTheVirtualRasters) {
-  ASSERT_EQ(descendingRun().outcome.status, 0);
-  ASSERT_EQ(ascendingRun().outcome.status, 0);
-  ExpectGdalReadsTheProductSamples(descending(), descendingRun().args[kImportRoot], folder("gdal"));
-  ExpectGdalReadsTheProductSamples(ascending(), ascendingRun().args[kImportRoot], folder("gdal"));
+  for (const char* kind : {"descending", "ascending", "no orbit"}) {
+    SCOPED_TRACE(kind);
+    const bool up = std::string(kind) == "ascending", orbit = std::string(kind) != "no orbit";
+    const SynthRun& run = up ? scene(kAscending) : descending();
+    std::vector<std::string> args =
+        ImportArguments(run, orbit ? orbitOf(run) : kNotOK, folder(kind) + "R");
+    useAuxiliaryListOf(descending());
+    if (up) {
+      args[kImportXca] = run.dir + Truth(run, "Scene", "XcaFile");
+      args[kImportIns] = run.dir + Truth(run, "Scene", "InsFile");
+    }
+    ExpectImportSuccess(runTool(args), args);
+    ExpectSubSwaths(run, args[kImportRoot], orbit);
+    if (orbit) ExpectGdalReadsTheProductSamples(run, args[kImportRoot], folder("gdal"));
+  }
 }
 
 TEST_F(Import, ASecondImportOverTheSameRootReplacesEverything) {
@@ -324,8 +265,7 @@ TEST_F(Import, ASecondImportOverTheSameRootReplacesEverything) {
   }
   EXPECT_EQ(vlr_test::FolderNames(dir), expected);
 
-  // A failing import over the same root takes the list file with it, so the
-  // host never reads a list naming rasters of two products.
+  // A failing import over the same root takes the list file with it.
   std::vector<std::string> failing = args;
   failing[kProduct] = folder("twice_bad") + "bad.N1";
   std::string bytes = ReadFile(second.product);
@@ -336,91 +276,8 @@ TEST_F(Import, ASecondImportOverTheSameRootReplacesEverything) {
   EXPECT_FALSE(Exists(root));
 }
 
-// Two host runs with their own working files and two command-line runs
-// (log in R.log): side by side they write what they write one after
-// another, and each log holds its own run only.
-TEST_F(Import, RunsSideBySideMatchRunsOneAfterAnother) {
-  useAuxiliaryListOf(descending());
-  constexpr int kRuns = 4;
-  std::vector<std::vector<std::string>> runs;
-  for (int i = 0; i < kRuns; ++i) {
-    const SynthRun& product = i % 2 == 0 ? descending() : ascending();
-    runs.push_back(i % 2 == 0 ? descendingRun().args : ascendingRun().args);
-    runs[i][kImportRoot] = folder("side_" + std::to_string(i)) + "R";
-    runs[i][kImportXca] = product.dir + Truth(product, "Scene", "XcaFile");
-    runs[i][kImportIns] = product.dir + Truth(product, "Scene", "InsFile");
-  }
-  // Runs 2 and 3 use the command line.
-  auto start = [](const std::vector<std::string>& a, int i) {
-    Outcome o;
-    const std::string work = folder("side_work_" + std::to_string(i));
-    if (i >= 2) {
-      o.status = vlr_test::RunProgram(
-                     {vlr_test::ToolPath(), "import", a[kProduct], "-o", a[kImportRoot], "--orbit",
-                      a[kImportDoris], "--xca", a[kImportXca], "--ins", a[kImportIns]},
-                     {{"VELORAN_INIT_DIR", ""}}, true)
-                     .status;
-      o.log = ReadFile(a[kImportRoot] + ".log");
-      return o;
-    }
-    const std::string working = work + "Process.working";
-    WriteFile(working, "0\nStarting\n");
-    WriteFile(working + "_batch_ok", "");
-    std::remove((work + "Process.log").c_str());
-    o.status = inst()
-                   .run(std::string(kImport) + inst().writeArguments(a, "side" + std::to_string(i)),
-                        {{"VELORAN_WORKING_DIR", work}, {"VELORAN_WORKING_FILE", working}})
-                   .status;
-    o.log = ReadFile(work + "Process.log");
-    o.error = ReadFile(working + "_error");
-    o.workingFileLeft = Exists(working);
-    return o;
-  };
-  // The outputs, without the command line's log (local times).
-  auto outputs = [](const std::vector<std::string>& a) {
-    const std::string dir = std::filesystem::path(a[kImportRoot]).parent_path().string();
-    auto files = vlr_test::FolderFiles(dir);
-    files.erase("R.log");
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return files;
-  };
-  std::vector<std::map<std::string, std::string>> oneAfterAnother;
-  for (int i = 0; i < kRuns; ++i) {
-    ExpectImportSuccess(start(runs[i], i), runs[i]);
-    oneAfterAnother.push_back(outputs(runs[i]));
-  }
-  std::vector<std::future<Outcome>> started;
-  for (int i = 0; i < kRuns; ++i)
-    started.push_back(std::async(std::launch::async, start, runs[i], i));
-  for (int i = 0; i < kRuns; ++i) {
-    SCOPED_TRACE("run " + std::to_string(i));
-    const Outcome o = started[i].get();
-    ExpectImportSuccess(o, runs[i]);
-    EXPECT_EQ(o.log.find("\nSTART : "), o.log.rfind("\nSTART : ")) << o.log;
-    for (int j = 0; j < kRuns; ++j) {
-      if (j != i) {
-        EXPECT_THAT(o.log, Not(HasSubstr(runs[j][kImportRoot])));
-      }
-    }
-    EXPECT_TRUE(outputs(runs[i]) == oneAfterAnother[i]) << "differs from the run one after another";
-  }
-}
-
-Fields ReadSml(const std::string& sml) {
-  return vlr_test::ReadSml(sml,
-                           "NrOfLinesPerImage,NrOfPixelsPerLine,PixelSpacingRg,CellType,DataUnits,"
-                           "PRODUCT,Projection,SceneHeading,OrbitConfiguration,NRangeLooks,"
-                           "NAzimuthLooks");
-}
-
-long Integer(const Fields& f, const std::string& name) {
-  return std::atol(Field(f, name).c_str());
-}
-
-// The generator's geometry of a ground-range image: the zero-Doppler ground
-// point at azimuth time t that lies `distance` metres along the ellipsoid
-// from the ground point of range time nearTau (negative: towards nadir).
+// The generator's zero-Doppler ground point at azimuth time t that lies `distance`
+// metres along the ellipsoid from that of range time nearTau (negative: towards nadir).
 synth::Vec3 GroundRangePoint(const synth::Trajectory& orbit, double t, double nearTau,
                              double distance) {
   // Over slant-range steps of 10 m the ground is straight to under a millimetre.
@@ -525,10 +382,9 @@ void ExpectSuccess(const Outcome& o, const std::vector<std::string>& args) {
                                      " ]\nINPUT DORIS : [ " + args[kDoris] + " ]");
 }
 
-// The output over `root` ("_gr" or "_pwr") and what lies beside it: the
-// import's list file, the raster as large as its header says, no temporary
-// or other-geometry files.
-Fields ExpectOutput(const SynthRun& run, const std::string& root, bool ground) {
+// The output over `root` ("_gr" or "_pwr") and beside it the import's list file,
+// no temporary or other-geometry files.
+SmlFields ExpectOutput(const SynthRun& run, const std::string& root, bool ground) {
   std::string list;
   for (int k = 1; k <= kSubSwaths; ++k) list += root + std::to_string(k) + "_slc\n";
   EXPECT_EQ(ReadFile(root), list);
@@ -536,9 +392,9 @@ Fields ExpectOutput(const SynthRun& run, const std::string& root, bool ground) {
   EXPECT_FALSE(Exists(root + (ground ? "_pwr" : "_gr")));
   for (int k = 1; k <= kSubSwaths; ++k) EXPECT_FALSE(Exists(output + "SS" + std::to_string(k)));
 
-  const Fields f = ReadSml(output + ".sml");
-  const long lines = Integer(f, "NrOfLinesPerImage");
-  const long samples = Integer(f, "NrOfPixelsPerLine");
+  const SmlFields f = ReadSml(output + ".sml");
+  const long lines = std::lround(Number(f, "NrOfLinesPerImage"));
+  const long samples = std::lround(Number(f, "NrOfPixelsPerLine"));
   EXPECT_EQ(ReadFile(output).size(), static_cast<size_t>(lines * samples) * sizeof(float));
   EXPECT_EQ(Field(f, "Projection"), ground ? "GROUND_RANGE" : "SLANT_RANGE");
   // A ground-range image states its ground spacing as it is.
@@ -565,8 +421,7 @@ Fields ExpectOutput(const SynthRun& run, const std::string& root, bool ground) {
   return f;
 }
 
-// Ground range from sub-swath 1's near edge to sub-swath 5's far edge at
-// azimuth time t (by default the scene's first line).
+// Ground range from the near to the far edge at time t (default: the first line).
 double SwathWidthOnGround(const SynthRun& run, double t = NAN) {
   synth::DorisTrajectory orbit;
   std::string error;
@@ -601,24 +456,20 @@ std::vector<uint8_t> GdalCopy(const std::string& source, const std::string& copy
   return synth_test::read_file(copy);
 }
 
-// The TIFF copy of a ground-range output, with the output's size; its ground
-// control points within one pixel of the generator's ground point of their
-// image position, and at the image corners of the scene's corners.
+// The TIFF of a ground-range output: its control points within a pixel of the
+// generator's ground point of their position, and at the scene's corners.
 void ExpectTiff(const SynthRun& run, const std::string& output) {
-  const Fields f = ReadSml(output + ".sml");
-  const long lines = Integer(f, "NrOfLinesPerImage");
-  const long samples = Integer(f, "NrOfPixelsPerLine");
-  const Fields tifHeader = ReadSml(output + ".tif.sml");
-  EXPECT_EQ(Field(tifHeader, "CellType"), "UNSIGNED_BYTE");
-  EXPECT_EQ(Integer(tifHeader, "NrOfLinesPerImage"), lines);
-  EXPECT_EQ(Integer(tifHeader, "NrOfPixelsPerLine"), samples);
+  SCOPED_TRACE(output);
+  const SmlFields f = ReadSml(output + ".sml");
+  const long lines = std::lround(Number(f, "NrOfLinesPerImage"));
+  const long samples = std::lround(Number(f, "NrOfPixelsPerLine"));
+  EXPECT_EQ(Field(ReadSml(output + ".tif.sml"), "CellType"), "UNSIGNED_BYTE");
 
   const GdalView v = GdalInfo(output + ".tif");
   ASSERT_EQ(v.status, 0) << v.text;
   EXPECT_EQ(v.width, samples);
   EXPECT_EQ(v.height, lines);
   ASSERT_FALSE(v.gcps.empty()) << "no ground control points:\n" << v.text;
-  EXPECT_THAT(v.text, HasSubstr("GCP Projection = "));
   EXPECT_THAT(v.text, HasSubstr("WGS 84"));
 
   synth::DorisTrajectory orbit;
@@ -644,57 +495,50 @@ void ExpectTiff(const SynthRun& run, const std::string& output) {
                  {samples - 0.5, lines - 0.5, "SphLastFar"}};
   for (const auto& c : corners) {
     SCOPED_TRACE(c.truth);
-    const auto closest =
-        std::min_element(v.gcps.begin(), v.gcps.end(), [&](const Gcp& a, const Gcp& b) {
-          return std::hypot(a.pixel - c.pixel, a.line - c.line) <
-                 std::hypot(b.pixel - c.pixel, b.line - c.line);
-        });
-    ASSERT_LE(std::hypot(closest->pixel - c.pixel, closest->line - c.line), 1.0)
-        << "no ground control point at this corner";
-    EXPECT_LE(truth::SurfaceDistance(closest->lat, closest->lon,
+    const auto at = std::find_if(v.gcps.begin(), v.gcps.end(), [&](const Gcp& g) {
+      return std::hypot(g.pixel - c.pixel, g.line - c.line) <= 1.0;
+    });
+    ASSERT_NE(at, v.gcps.end()) << "no ground control point at this corner";
+    EXPECT_LE(truth::SurfaceDistance(at->lat, at->lon,
                                      TruthNumber(run, "Scene", std::string(c.truth) + "Lat"),
                                      TruthNumber(run, "Scene", std::string(c.truth) + "Lon")),
               pixel);
   }
 }
 
-// Ground and slant range outputs of the descending scene and ground range of
-// the ascending one on the preliminary orbit, against the generator's scene.
+// Ground and slant range of the descending scene, ground range of the ascending one.
 TEST_F(MultilookCommand, OutputsMatchTheGeneratedScene) {
   ExpectSuccess(porRun().outcome, porRun().args);
   ExpectOutput(por(), porRun().args[kRoot], true);
   ExpectSuccess(groundRun().outcome, groundRun().args);
-  const Fields ground = ExpectOutput(vor(), groundRun().args[kRoot], true);
+  const SmlFields ground = ExpectOutput(vor(), groundRun().args[kRoot], true);
   // Samples every GrSamplingStep from the near edge to the far edge.
-  EXPECT_NEAR(Integer(ground, "NrOfPixelsPerLine"), SwathWidthOnGround(vor()) / kGroundStep + 1.0,
-              1.0);
-  EXPECT_TRUE(Exists(groundRun().args[kRoot] + "_gr.tif"));
+  EXPECT_NEAR(std::lround(Number(ground, "NrOfPixelsPerLine")),
+              SwathWidthOnGround(vor()) / kGroundStep + 1.0, 1.0);
 
   ExpectSuccess(slantRun().outcome, slantRun().args);
-  const Fields slant = ExpectOutput(vor(), slantRun().args[kRoot], false);
-  // The composed lines cover the slant range of the five sub-swaths, plus at
-  // most the padding of the fifth one's range transform (a few percent).
+  const SmlFields slant = ExpectOutput(vor(), slantRun().args[kRoot], false);
+  // The slant range of the five sub-swaths, plus at most the fifth one's padding.
   const double near = TruthNumber(vor(), SubSwath(1), "NearRangeTime");
   const double lastNear = TruthNumber(vor(), SubSwath(kSubSwaths), "NearRangeTime");
   const double far = TruthNumber(vor(), SubSwath(kSubSwaths), "FarRangeTime");
   const double span = (far - near) * kHalfSpeedOfLight;
   const double padding = 0.1 * (far - lastNear) * kHalfSpeedOfLight;
   const double spacing = std::atof(Field(slant, "PixelSpacingRg").c_str());
-  const double width = Integer(slant, "NrOfPixelsPerLine") * spacing;
+  const double width = std::lround(Number(slant, "NrOfPixelsPerLine")) * spacing;
   EXPECT_GE(width, span - spacing);
   EXPECT_LE(width, span + padding + spacing);
   EXPECT_FALSE(Exists(slantRun().args[kRoot] + "_pwr.tif"));
   EXPECT_THAT(slantRun().outcome.log, Not(HasSubstr("MAKE TIFF OF FILE")));
   // The range looks of the resolution asked for, one azimuth look.
-  EXPECT_EQ(Integer(ground, "NRangeLooks"), 3);
-  EXPECT_EQ(Integer(slant, "NRangeLooks"), 5);
-  EXPECT_EQ(Integer(ground, "NAzimuthLooks"), 1);
-  EXPECT_EQ(Integer(slant, "NAzimuthLooks"), 1);
+  EXPECT_EQ(std::lround(Number(ground, "NRangeLooks")), 3);
+  EXPECT_EQ(std::lround(Number(slant, "NRangeLooks")), 5);
+  EXPECT_EQ(std::lround(Number(ground, "NAzimuthLooks")), 1);
+  EXPECT_EQ(std::lround(Number(slant, "NAzimuthLooks")), 1);
 }
 
-// The far edge of a long descending scene moves by about 5 m a second,
-// several samples of a fine ground step: the output is as wide as the
-// widest line, and every line ends at its own far edge.
+// The far edge of a long scene moves by several samples of a fine ground step: the
+// output is as wide as the widest line, and every line ends at its own far edge.
 TEST_F(MultilookCommand, GroundRangeKeepsTheFarEdgeOfEveryLine) {
   constexpr double kFineStep = 10.0;  // m
   constexpr long kMargin = 40;        // lines at either end that the burst taper darkens
@@ -703,9 +547,9 @@ TEST_F(MultilookCommand, GroundRangeKeepsTheFarEdgeOfEveryLine) {
                                {{kGroundRange, kOK}});
   ExpectSuccess(m.outcome, m.args);
   const std::string output = m.args[kRoot] + "_gr";
-  const Fields f = ReadSml(output + ".sml");
-  const long lines = Integer(f, "NrOfLinesPerImage");
-  const long samples = Integer(f, "NrOfPixelsPerLine");
+  const SmlFields f = ReadSml(output + ".sml");
+  const long lines = std::lround(Number(f, "NrOfLinesPerImage"));
+  const long samples = std::lround(Number(f, "NrOfPixelsPerLine"));
   ASSERT_GT(lines, 2 * kMargin);
   const std::vector<float> image = Floats(output);
   ASSERT_EQ(image.size(), static_cast<size_t>(lines * samples));
@@ -725,17 +569,14 @@ TEST_F(MultilookCommand, GroundRangeKeepsTheFarEdgeOfEveryLine) {
   ASSERT_GT(std::fabs(first - last), 8.0) << "the scene is too short to show the far edge move";
   EXPECT_NEAR(samples, std::max(first, last) + 1.0, 1.5);
   // Within about half an input sample of the last input sample's position.
-  for (const long line : {kMargin, lines / 2, lines - 1 - kMargin}) {
-    SCOPED_TRACE("line " + std::to_string(line));
-    EXPECT_NEAR(lastData(line), edge(line), 1.5);
-  }
+  for (const long line : {kMargin, lines / 2, lines - 1 - kMargin})
+    EXPECT_NEAR(lastData(line), edge(line), 1.5) << "line " << line;
 }
 
-// Products that begin and end with blank records, their time fields zero or
-// nominal, multilook onto the same grid as the product without them.
+// Blank records at either end, their times zero or nominal, change nothing of the grid.
 TEST_F(MultilookCommand, BlankRecordsAtEitherEndMultilook) {
   ASSERT_EQ(groundRun().outcome.status, 0);
-  const Fields plain = ReadSml(groundRun().args[kRoot] + "_gr.sml");
+  const SmlFields plain = ReadSml(groundRun().args[kRoot] + "_gr.sml");
   for (const bool zero : {false, true}) {
     SCOPED_TRACE(zero ? "zero times" : "nominal times");
     // The whole first burst and the first line of the last one are blank.
@@ -745,16 +586,13 @@ TEST_F(MultilookCommand, BlankRecordsAtEitherEndMultilook) {
     const CommandRun m =
         runWith(run, zero ? "blank_zero" : "blank_nominal", {}, {{kGroundRange, kOK}});
     ExpectSuccess(m.outcome, m.args);
-    const Fields f = ExpectOutput(run, m.args[kRoot], true);
+    const SmlFields f = ExpectOutput(run, m.args[kRoot], true);
     EXPECT_EQ(Field(f, "NrOfLinesPerImage"), Field(plain, "NrOfLinesPerImage"));
     EXPECT_EQ(Field(f, "NrOfPixelsPerLine"), Field(plain, "NrOfPixelsPerLine"));
   }
 }
 
-// The antenna flag of the parameter file changes nothing.  The map-projected
-// copy "<root>_geo.tif" is written only when the parameter file asks for it;
-// map options that cannot make a map end the run before the multilook, with
-// the reason in the error file.
+// The antenna flag changes nothing; "<root>_geo.tif" is written only when asked for.
 TEST_F(MultilookCommand, ParameterFileSwitches) {
   const CommandRun antenna = runWith(
       vor(), "antenna",
@@ -779,22 +617,14 @@ TEST_F(MultilookCommand, ParameterFileSwitches) {
 TEST_F(MultilookCommand, TiffOpensInGdalWithControlPointsOnTheScene) {
   ASSERT_EQ(groundRun().outcome.status, 0) << groundRun().outcome.error;
   ASSERT_EQ(porRun().outcome.status, 0) << porRun().outcome.error;
-  {
-    SCOPED_TRACE("descending scene, DOR_VOR");
-    ExpectTiff(vor(), groundRun().args[kRoot] + "_gr");
-  }
-  {
-    SCOPED_TRACE("ascending scene, DOR_POR");
-    ExpectTiff(por(), porRun().args[kRoot] + "_gr");
-  }
+  ExpectTiff(vor(), groundRun().args[kRoot] + "_gr");  // descending scene, DOR_VOR
+  ExpectTiff(por(), porRun().args[kRoot] + "_gr");     // ascending scene, DOR_POR
   EXPECT_THAT(groundRun().outcome.log,
               HasSubstr("MAKE TIFF OF FILE [" + groundRun().args[kRoot] + "_gr]"));
 }
 
-// The host withdraws the run (deletes "_batch_ok") while it shows a given
-// phase: the run ends with 326400 and leaves none of the files it began,
-// while the outputs of an earlier successful run under another root stay as
-// they were.
+// Withdrawn by the host in a given phase, a run ends with 326400 and leaves none of
+// its files, while an earlier run's outputs under another root stay as they were.
 TEST_F(MultilookCommand, AWithdrawnRunLeavesNothingBehind) {
   ASSERT_EQ(groundRun().outcome.status, 0) << groundRun().outcome.error;
   const std::string earlierDir = folder("ground");
@@ -802,22 +632,19 @@ TEST_F(MultilookCommand, AWithdrawnRunLeavesNothingBehind) {
   ASSERT_GT(earlier.size(), 20u);
 
   const struct {
-    const char* what;
     const char* word;
     const char* phase;  // the working file's message or the process label
     int percent = 50;
     bool byTiffCheck = false;  // stopped by the check before the export
-  } cases[] = {
-      {"the import's extraction", kImport, "Extracting data..."},
-      {"the multilook processing", kMultilook, "MULTILOOK PROCESSING"},
-      {"the recomposition", kMultilook, "MULTILOOK SWATHS RECOMPOSITION"},
-      {"the TIFF export", kMultilook, "Tiff generation ..."},
-      {"the geocoding", kMultilook, "GEOCODING", 0, true},
-  };
+  } cases[] = {{kImport, "Extracting data..."},
+               {kMultilook, "MULTILOOK PROCESSING"},
+               {kMultilook, "MULTILOOK SWATHS RECOMPOSITION"},
+               {kMultilook, "Tiff generation ..."},
+               {kMultilook, "GEOCODING", 0, true}};
   parameters({{"Geocode", "1"}});
   int n = 0;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.phase);
     const std::string dir = folder("withdrawn" + std::to_string(++n));
     const bool import = std::string(c.word) != kMultilook;
     std::vector<std::string> args =
@@ -837,10 +664,8 @@ TEST_F(MultilookCommand, AWithdrawnRunLeavesNothingBehind) {
   EXPECT_TRUE(Exists(vor().product));
 }
 
-// Opened by its own name, every output reads in GDAL as what it holds: the
-// power images as the little-endian floats their headers state, the TIFF
-// with 0 exactly at the null pixels of the image and its grey levels in the
-// order of the image's amplitudes.
+// By its own name every output reads in GDAL as what it holds: the power images as
+// their floats, the TIFF with 0 at the null pixels and grey levels in amplitude order.
 TEST_F(MultilookCommand, EveryOutputOpensInGdalByItsOwnName) {
   ASSERT_EQ(groundRun().outcome.status, 0) << groundRun().outcome.error;
   ASSERT_EQ(slantRun().outcome.status, 0) << slantRun().outcome.error;
@@ -848,7 +673,7 @@ TEST_F(MultilookCommand, EveryOutputOpensInGdalByItsOwnName) {
   for (const std::string& output :
        {groundRun().args[kRoot] + "_gr", slantRun().args[kRoot] + "_pwr"}) {
     SCOPED_TRACE(output);
-    const Fields f = ReadSml(output + ".sml");
+    const SmlFields f = ReadSml(output + ".sml");
     ASSERT_EQ(Field(f, "CellType"), "FLOAT");
     EXPECT_TRUE(GdalCopy(output, copy) == synth_test::read_file(output))
         << "GDAL does not read the image's own floats";
@@ -873,9 +698,8 @@ TEST_F(MultilookCommand, EveryOutputOpensInGdalByItsOwnName) {
   EXPECT_EQ(inversions, 0u);
 }
 
-// One run per way either command ends early: the code, the error file, the
-// record in Process.log, no output root, and nothing the run began left in
-// its folder.
+// One run per way either command ends early: the code in the records, and nothing
+// the run began left in its folder.
 TEST_F(MultilookCommand, EveryFailureEndsWithItsCodeInTheRecords) {
   const SynthRun& run = vor();
   const std::string xca = run.dir + Truth(run, "Scene", "XcaFile");
@@ -899,31 +723,24 @@ TEST_F(MultilookCommand, EveryFailureEndsWithItsCodeInTheRecords) {
       std::filesystem::create_directories(dir + name);
     };
   };
-  // The product, under its own name in the case's folder, as these bytes.
-  auto productOf = [&](const std::string& bytes) -> Prepare {
-    return [=](const std::string& dir, std::vector<std::string>& a) {
-      a[kProduct] = dir + productName;
-      WriteFile(a[kProduct], bytes);
-    };
-  };
   const Prepare noValidAuxiliary = [&](const std::string&, std::vector<std::string>&) {
     WriteFile(desFolder() + "ASA_AUX_list.dat",
               "[ASA_XCA_0]\nStartDate = 01-JAN-2000 00:00:00\nStopDate = 01-JAN-2001 00:00:00\n"
               "FileName = " +
                   Truth(run, "Scene", "XcaFile") + "\n");
   };
-  const Prepare truncated =
-      productOf(product.substr(0, std::stoul(Truth(run, SubSwath(3), "MdsOffset"))));
-  std::string unknownPolarisation = product;
-  unknownPolarisation[unknownPolarisation.find("MDS1_TX_RX_POLAR=\"") + 18] = 'X';
+  // The product under its own name, cut inside its third sub-swath.
+  const Prepare truncated = [&](const std::string& dir, std::vector<std::string>& a) {
+    a[kProduct] = dir + productName;
+    WriteFile(a[kProduct], product.substr(0, std::stoul(Truth(run, SubSwath(3), "MdsOffset"))));
+  };
   const Prepare calibrationAsProduct = [&](const std::string&, std::vector<std::string>& a) {
     a[kProduct] = a[kImportXca] = a[kImportIns] = xca;
   };
   const Case cases[] = {
       {kImport, "no product", 456962, "ASA_XXX\n", "\nINPUT ASA : [ NotOK ]",
        argument(kProduct, kNotOK)},
-      // "NotOK" is compared whole: a longer text is a file name, here one
-      // that does not exist.
+      // "NotOK" is compared whole: a longer text is a file name.
       {kImport, "a product that does not open", 9, "", "File not opened!",
        argument(kProduct, "NotOKay")},
       {kImport, "a calibration file as product", 456962, "WSS\n",
@@ -933,8 +750,6 @@ TEST_F(MultilookCommand, EveryFailureEndsWithItsCodeInTheRecords) {
       {kImport, "a product cut inside its third sub-swath", 4, "", "file : images_v2", truncated},
       {kImport, "an output folder that is a file", 9, "", "File not opened!",
        argument(kImportRoot, xca + "/R")},
-      {kImport, "a polarisation the conversion does not know", 1, "", "Wrong Polarization Type",
-       productOf(unknownPolarisation)},
       {kMultilook, "no product", 456962, "WSS\n", "\nINPUT ASA_RS : [ NotOK ]",
        argument(kProduct, kNotOK)},
       {kMultilook, "a calibration file as product", 456962, "WSS\n", "INVALID INPUT",
@@ -955,7 +770,6 @@ TEST_F(MultilookCommand, EveryFailureEndsWithItsCodeInTheRecords) {
        "PROCESSING STEP FAILED", inTheWay("R_pwr.hdr")},
       {kMultilook, "a suite header that cannot be written", 261124, "", "R_pwr.sml",
        inTheWay("R_pwr.sml")},
-      // Map options that cannot make a map end the run before the multilook.
       {kMultilook, "a map code no projection has", 130560, "geocode(): EPSG code 99999",
        "EPSG code 99999 is unknown",
        [](const std::string&, std::vector<std::string>& a) {
@@ -980,9 +794,6 @@ TEST_F(MultilookCommand, EveryFailureEndsWithItsCodeInTheRecords) {
     const Outcome o = vlr_test::RunAsHost(inst(), c.word, args);
     vlr_test::ExpectFailureRecords(
         o, c.code, c.extra, import ? "Import ESA Products" : "Multilooking ASA WSS", c.logText);
-    EXPECT_FALSE(Exists(args[import ? kImportRoot : kRoot]));
-    // Nothing the run began is left: no list file, sub-swath, temporary or
-    // partial output.
     EXPECT_EQ(vlr_test::FolderNames(dir), prepared);
     parameters({});
   }

@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <string>
-#include <vector>
 
 #include "drivers/find_aux.h"
 #include "installation.h"
@@ -15,8 +13,7 @@ using vlr_test::WriteFile;
 
 namespace {
 
-// Auxiliary lists as they are edited by hand, against a product header that
-// holds nothing but its sensing start (02-MAR-2008 10:00:00).
+// Auxiliary lists as edited by hand, against a product holding only its sensing start.
 class AuxList : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -78,9 +75,7 @@ TEST_F(AuxList, EntriesThatCannotBeUsedFailTheSearch) {
        section(0, "01-JAN-2000 00:00:00", "never", good) + section(1, from, to, good), 10},
       {"an earlier entry without a StopDate",
        "[ASA_XCA_0]\nStartDate = 01-JAN-2000\n" + good + section(1, from, to, good), 10},
-      // An entry ending exactly at the sensing start is passed over (its file
-      // does not exist, so choosing it would fail); the next, starting there,
-      // is chosen.
+      // An entry ending at the sensing start is passed over (its file is missing).
       {"entries ending and starting at the sensing start",
        section(0, from, start, "FileName = missing\n") + section(1, start, to, good), 0},
       {"a gap in the running numbers ends the search",
@@ -96,8 +91,7 @@ TEST_F(AuxList, EntriesThatCannotBeUsedFailTheSearch) {
   }
 }
 
-// A list or product that cannot be opened, a list beyond the size limit and
-// a product without a readable sensing start date fail without a result.
+// Unreadable lists and products, and a list beyond the size limit, fail without a result.
 TEST_F(AuxList, UnreadableListsAndProductsFail) {
   const std::string list = section(0, "01-JAN-1980", "01-JAN-2020", "FileName = ASA_XCA_good\n");
   std::string result = "unset";

@@ -1,18 +1,12 @@
-// The executable as the host sees it: exit status, "Process.log", the error
-// file and the working file.
+// The executable as the host sees it: exit status, "Process.log", error and working files.
 #include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <regex>
 #include <stdexcept>
-#include <string>
-#include <vector>
 
-#include "entry/command.h"
 #include "entry/entry.h"
 #include "installation.h"
 
@@ -39,28 +33,12 @@ class Tool : public ::testing::Test {
   TempInstallation inst_;
 };
 
-TEST(CommandWord, SelectionIsCaseSensitiveAndNeedsTheHash) {
-  const char* rest = nullptr;
-  EXPECT_EQ(vlr::SelectCommand("main_multilook_WSS#x main_import_ESA#", &rest),
-            vlr::Tool::Multilook);
-  EXPECT_STREQ(rest, "x main_import_ESA#");
-  EXPECT_EQ(vlr::SelectCommand("main_import_ESA#", &rest), vlr::Tool::Import);
-  EXPECT_STREQ(rest, "");
-  EXPECT_EQ(vlr::SelectCommand("main_import_esa#a", &rest), vlr::Tool::Unknown);
-  EXPECT_EQ(vlr::SelectCommand("main_import_ESA a", &rest), vlr::Tool::Unknown);
-  char cmd[] = "main_import_ESA#/a/b###Veloran###more";
-  vlr::CutAtMarker(cmd);
-  EXPECT_STREQ(cmd, "main_import_ESA#/a/b");
-}
-
-// Runs that end before any driver starts: an unknown command word, no
-// installation, a damaged configuration, an empty argument text.  Before the
-// catalogs exist only the standard error stream tells the code.
+// Runs ending before any driver starts; without catalogs only standard error tells the code.
 TEST_F(Tool, RunsEndingBeforeTheDriver) {
   const std::string ini = inst_.root() + "/Veloran_configuration.ini";
   const std::string good = ReadFile(ini);
   enum Init { kInitDir, kNone, kWindir };  // where the installation is named
-  struct Case {
+  const struct {
     const char* what;
     std::string command;
     int code;
@@ -68,10 +46,10 @@ TEST_F(Tool, RunsEndingBeforeTheDriver) {
     bool logged;
     Init init = kInitDir;
     std::string configuration = "";  // empty: the installed one; "-": none
-  };
-  const Case cases[] = {
+  } cases[] = {
       {"unknown command word", "main_Import_ESA#x", 456963,
        kId + " [ERROR ID : 456963]\n  INVALID INPUT [Unknown command; the tool", true},
+      {"a command word without its hash", "main_import_ESA x", 456963, "[ERROR ID : 456963]", true},
       {"no installation", "main_import_ESA#x", 783360,
        "AN ERROR OCCUR DURING Veloran INIT  : [783360]\n [EC : 783360]\nwindir\n", false, kNone},
       {"installation named by windir", "main_Import_ESA#x", 456963, "[ERROR ID : 456963]", true,
@@ -83,7 +61,7 @@ TEST_F(Tool, RunsEndingBeforeTheDriver) {
        kInitDir, std::string(600, 'w') + "/\n" + good},
       {"empty argument text", "main_import_ESA#", 261122, "[ERROR ID : 261122]", true},
   };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::remove((inst_.working() + "Process.log").c_str());
     std::remove((inst_.workingFile() + "_error").c_str());
@@ -108,18 +86,14 @@ TEST_F(Tool, RunsEndingBeforeTheDriver) {
   }
 }
 
-// A host may start the tool with standard descriptors closed; the logs
-// opened later must not take their numbers.  With the trace on, the trace
-// records the command and the error, the standard streams go to files beside
-// it, and "Process.trace_save" asks for a copy of every closed trace, named
-// "Process" + "YYYYMMDDhhmmss.uuuuuu" + ".trace".
+// Descriptors the host closed lend no numbers to the logs; "Process.trace_save" asks for
+// a dated copy of every closed trace.
 TEST(ToolLogs, ErrorLinesStayOutOfTheLogsAndTheTraceIsArchivedOnRequest) {
-  struct Case {
+  const struct {
     std::vector<int> closed;
     bool trace, save;
-  };
-  const Case cases[] = {{{2}, false, false}, {{1}, true, false}, {{0, 1, 2}, true, true}};
-  for (const Case& c : cases) {
+  } cases[] = {{{2}, false, false}, {{1}, true, false}, {{0, 1, 2}, true, true}};
+  for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.closed.size()) + " closed, trace " + std::to_string(c.trace));
     TempInstallation inst(c.trace);
     inst.hostFiles();
@@ -160,20 +134,7 @@ TEST(ToolLogs, ErrorLinesStayOutOfTheLogsAndTheTraceIsArchivedOnRequest) {
   }
 }
 
-// The entry with stand-in drivers, run in a child process as the host runs
-// the tool: what each way of ending a driver leaves for the host.
-int driverSucceeds(const char*) {
-  return 0;
-}
-int driverFailsReading(const char*) {
-  return 4;
-}
-int driverThrows(const char*) {
-  throw std::runtime_error("escaped from the driver");
-}
-int driverThrowsAnything(const char*) {
-  throw 42;
-}
+// What each way a stand-in driver ends leaves for the host.
 int driverNotSelected(const char*) {
   std::_Exit(99);
 }
@@ -195,21 +156,22 @@ TEST_F(Tool, EntryEndsTheRunAsTheDriverEnds) {
                                    closing + end;
   const std::string exceptionFile = "-1\nUNEXPECTED INTERNAL ERROR\n [EC : 913920]\n" + blanks;
   const std::string successLog = "\n\nSUCCESSFUL\n\n<TIME>\n\n" + end;
-  struct Case {
+  const struct {
     const char* name;
     bool multilook;  // the command word that selects the driver
     int (*driver)(const char*);
     int status;
     const std::string& log;
     std::string errorFile;  // empty: none is written
-  };
-  const Case cases[] = {
-      {"success", false, driverSucceeds, 0, successLog, ""},
-      {"driver code", true, driverFailsReading, 4, readLog, readFile},
-      {"standard exception", false, driverThrows, 255, exceptionLog, exceptionFile},
-      {"other exception", false, driverThrowsAnything, 255, exceptionLog, exceptionFile}};
+  } cases[] = {
+      {"success", false, [](const char*) { return 0; }, 0, successLog, ""},
+      {"driver code", true, [](const char*) { return 4; }, 4, readLog, readFile},
+      {"standard exception", false, [](const char*) -> int { throw std::runtime_error("escaped"); },
+       255, exceptionLog, exceptionFile},
+      {"other exception", false, [](const char*) -> int { throw 42; }, 255, exceptionLog,
+       exceptionFile}};
   inst_.useInProcess();
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::remove((inst_.working() + "Process.log").c_str());
     std::remove((inst_.workingFile() + "_error").c_str());

@@ -1,11 +1,7 @@
-// Report levels, call graph, the checked-allocation table, and the file
-// handle that closes its stream.
+// Report levels, the checked-allocation table, and the file handle.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <string>
 
 #include "installation.h"
 #include "runtime/call_scope.h"
@@ -25,8 +21,6 @@ class CheckedAllocation : public ::testing::Test {
   }
   void TearDown() override {
     while (ckerr_depth() > 0) deccurdep();
-    // Ending the tracking runs the closing sequence with code 0, which only
-    // writes where an environment exists.
     exit_ckerr();
   }
 };
@@ -57,8 +51,7 @@ TEST_F(CheckedAllocation, BlocksAreZeroedAlignedAndRecorded) {
   free_ckerr(blocks[2]);
   free_ckerr(blocks[1]);
   EXPECT_EQ(ckerr_count(), 0);
-  // A count and size whose product does not fit in size_t are refused, not
-  // wrapped round to a small block.
+  // A product of count and size beyond size_t is refused, not wrapped round.
   EXPECT_EQ(calloc_ckerr(SIZE_MAX / 8 + 1, 16), nullptr);
   EXPECT_EQ(malloc_ckerr(SIZE_MAX - 4), nullptr);
   // Failed allocations are recorded all the same.
@@ -95,9 +88,8 @@ TEST_F(CheckedAllocation, MatrixRowsAreZeroedAndFreed) {
   void** m = matalloc_ckerr(3, 20);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(ckerr_count(), 4);
-  for (int r = 0; r < 3; ++r) {
+  for (int r = 0; r < 3; ++r)
     for (int i = 0; i < 20; ++i) EXPECT_EQ(static_cast<char*>(m[r])[i], 0);
-  }
   matfree_ckerr(m, 3);
   EXPECT_EQ(ckerr_count(), 0);
   void** empty = matalloc_ckerr(0, 20);
@@ -121,7 +113,6 @@ TEST_F(CheckedAllocation, LeakReportListsOwnersAndCoordinates) {
             "reader : 0\t1\t\n"
             "inner : 0\t1\t1\t\n");
   EXPECT_EQ(ckflg_ckerr(), 0);
-  // Leaked blocks stay allocated; with tracking off they are released directly.
   free_ckerr(outer);
   free_ckerr(inner);
   init_ckerr_locking();
@@ -146,23 +137,17 @@ TEST_F(CheckedAllocation, OwnedBuffersReturnOnEveryPath) {
   EXPECT_EQ(ckerr_count(), 0);
 }
 
-// While reports are off, or tracking does not run, a fatal level neither
-// writes nor ends the process.
-TEST(Report, FatalLevelsAreSilentUntilReportsAreOn) {
+// Without tracking no report level is set, and a fatal report neither writes nor ends the
+// process; with it, an active level is kept.
+TEST(Report, LevelsNeedTrackingAndAnActiveLevelIsKept) {
   NVLR_UTILITY_ResetForTesting();
   exit_ckerr();
   set_flg_report(0);
   init_report(0, "t", 1);
+  EXPECT_EQ(ckflg_report(), 0);
   are_add_report("no calibration", ARE_XCA_NOT_EXIST, 1, "f", "m");
   EXPECT_EQ(are_add_report("x", ARE_MESSAGE, 12, "fun", "file"),
             static_cast<int>(std::string("x - line : 12 - function : fun - file : file").size()));
-}
-
-TEST(Report, InitReportKeepsAnActiveLevelAndNeedsTracking) {
-  NVLR_UTILITY_ResetForTesting();
-  set_flg_report(0);
-  init_report(0, "t", 2);
-  EXPECT_EQ(ckflg_report(), 0);
   init_ckerr_locking();
   init_report(0, "t", 2);
   EXPECT_EQ(ckflg_report(), 2);
@@ -172,20 +157,14 @@ TEST(Report, InitReportKeepsAnActiveLevelAndNeedsTracking) {
   set_flg_report(0);
 }
 
-// The dump holds type, count_a and count_b as 32-bit words, then the elements
-// at the size of their type.
+// Type, count_a and count_b as 32-bit words, then the elements at their type's size.
 TEST(DebugDump, HeaderWordsThenElements) {
   const std::string path = testing::TempDir() + "debug_dump";
   const int16_t values[16] = {1, -2, 3, -4, 5, -6};
   EXPECT_EQ(write_debug(path.c_str(), values, 4, 2, 3), 0);
-  const std::string bytes = ReadFile(path);
-  ASSERT_EQ(bytes.size(), 12u + 12u);
-  int32_t head[3];
-  std::memcpy(head, bytes.data(), sizeof head);
-  EXPECT_EQ(head[0], 4);
-  EXPECT_EQ(head[1], 2);
-  EXPECT_EQ(head[2], 3);
-  EXPECT_EQ(bytes.substr(12), std::string(reinterpret_cast<const char*>(values), 12));
+  const int32_t head[3] = {4, 2, 3};
+  EXPECT_EQ(ReadFile(path), std::string(reinterpret_cast<const char*>(head), 12) +
+                                std::string(reinterpret_cast<const char*>(values), 12));
   const size_t elementSizes[5] = {4, 8, 8, 16, 2};
   for (int type = 0; type < 5; ++type) {
     EXPECT_EQ(write_debug(path.c_str(), values, type, 1, 2), 0);
@@ -194,8 +173,7 @@ TEST(DebugDump, HeaderWordsThenElements) {
   std::remove(path.c_str());
 }
 
-// Buffered writes reach the file whichever way the handle closes (destructor,
-// close, assignment over it); a close that loses them says so.
+// Buffered writes reach the file however the handle closes; a close that loses them says so.
 TEST(FileHandle, ClosingFlushesAndReportsLostWrites) {
   const std::string a = testing::TempDir() + "file_handle_a";
   const std::string b = testing::TempDir() + "file_handle_b";

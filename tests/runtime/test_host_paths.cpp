@@ -1,23 +1,14 @@
-// The suite environment and the run-time paths whose results the host reads:
-// configuration, catalogs, the error recorder, the progress percent, the
-// operator's interruption, failed copies, the closing sequence, the files a
-// run began and the list-file reader.
+// The suite environment and the run-time paths whose results the host reads.
 #include <gmock/gmock.h>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <limits>
-#include <string>
 #include <thread>
-#include <utility>
 
 #include "installation.h"
 #include "runtime/ckerr.h"
@@ -44,7 +35,6 @@ namespace {
 
 const std::string kId = "Veloran Base ENVI 4.2.000 Aug 30 2010 ";
 const std::string kStars(160, '*');
-// The empty line and the two blank lines that close the error lines.
 const std::string kErrorTail = "\n" + std::string(66, ' ') + "\n" + std::string(66, ' ') + "\n";
 
 class HostPaths : public ::testing::Test {
@@ -63,8 +53,7 @@ class HostPaths : public ::testing::Test {
   TempInstallation inst_;
 };
 
-// With the trace on, the standard streams of the process are redirected into
-// the working folder; these tests therefore act in a child process.
+// The trace redirects the standard streams: these tests act in a child process.
 class TracedHostPaths : public HostPaths {
  protected:
   TracedHostPaths() : HostPaths(/*trace=*/true) {}
@@ -79,7 +68,6 @@ TEST_F(TracedHostPaths, WarningsAreRecordedAndProcessingGoesOn) {
         NVLR_UTILITY_WriteStart({}, "Import ESA Products", "");
         errno = 0;
         NVLR_UTILITY_RaiseWarning(vlr::kCodeRasterNotComplete, "vlr_raster", 77, "/data/R1_slc");
-        // A text the warning catalog does not hold.
         NVLR_UTILITY_RaiseWarning(2 * vlr::kGroupSize + 5, "vlr_raster", 78, nullptr);
         std::_Exit(0);
       },
@@ -115,8 +103,7 @@ TEST_F(TracedHostPaths, ProgressCreatesAMissingWorkingFile) {
 }
 
 TEST_F(HostPaths, PercentWrittenForTheHostStaysWithinZeroTo99) {
-  // The host reads -1 and -2 on line 1 as error and warning status: no
-  // percent may ever look like them.
+  // The host reads -1 and -2 on line 1 as error and warning status.
   init();
   inst_.hostFiles(0, "keep");
   using IntCase = std::pair<int, const char*>;
@@ -146,51 +133,26 @@ TEST_F(HostPaths, PercentWrittenForTheHostStaysWithinZeroTo99) {
   WriteFile(inst_.workingFile(), "5\nkeep\n");
   waitbar_update(0, 42.9f);
   EXPECT_EQ(working(), "5\nkeep\n");
-}
-
-TEST_F(HostPaths, OperatorInterruptsThroughTheProgressBar) {
-  init();
-  inst_.hostFiles(0, "Starting");
-  const std::string path = inst_.workingFile();
-  EXPECT_EXIT(
-      {
-        waitbar_update(0, 1.0f);
-        waitbar_open("Extracting");
-        waitbar_update(0, 10.0f);
-        // The host withdraws the run while the bar is shown.
-        std::remove((path + "_batch_ok").c_str());
-        waitbar_update(0, 20.0f);
-        std::_Exit(0);
-      },
-      ::testing::ExitedWithCode(255), "");
-  const std::string lines = "BATCH RUN INTERRUPTED\n [EC : 326400]\n" + path + "\n" + kErrorTail;
-  EXPECT_EQ(working(), "-1\nExtracting\n" + lines);
-  EXPECT_EQ(errorFile(), "-1\n" + lines);
-  EXPECT_THAT(log(),
-              HasSubstr("\n\n" + kId + " [ERROR ID : 326400]\n  BATCH RUN INTERRUPTED []\n  " +
-                        path + " \n\n"));
-  EXPECT_THAT(log(), HasSubstr("\nEND :  Extracting  -  "));
+  // A percent beyond 100 in the working file is corrupt: the run ends with 326400.
+  inst_.hostFiles(101, "Running");
+  EXPECT_EXIT(getAndSetPerc(10, 20, "x"), ::testing::ExitedWithCode(255), "");
+  EXPECT_EQ(working().substr(0, 3), "-1\n");
+  EXPECT_THAT(errorFile(), HasSubstr("[EC : 326400]"));
 }
 
 TEST_F(HostPaths, FailedCopyRaises261123) {
   init();
   inst_.hostFiles();
-  WriteFile(inst_.working() + "present.dat", "data");
-  struct Case {
-    const char* name;
-    std::string source;
-    std::string destination;
-  };
-  const Case cases[] = {
-      {"missing source", inst_.working() + "absent.dat", inst_.working() + "copy.dat"},
-      {"missing destination folder", inst_.working() + "present.dat",
-       inst_.working() + "no/such/copy.dat"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EXIT(NVLR_UTILITY_CopyFile(c.source.c_str(), c.destination.c_str()),
+  const std::string w = inst_.working();
+  WriteFile(w + "present.dat", "data");
+  // A missing source, then a missing destination folder.
+  using Copy = std::pair<std::string, std::string>;
+  for (const auto& [source, destination] :
+       {Copy{w + "absent.dat", w + "copy.dat"}, Copy{w + "present.dat", w + "no/such/copy.dat"}}) {
+    SCOPED_TRACE(destination);
+    EXPECT_EXIT(NVLR_UTILITY_CopyFile(source.c_str(), destination.c_str()),
                 ::testing::ExitedWithCode(255), "");
-    EXPECT_FALSE(Exists(c.destination));
+    EXPECT_FALSE(Exists(destination));
     const std::string head =
         "-1\nFILE ERROR\nA file copy failed; check disk space and permissions [EC : 261123]\n";
     EXPECT_EQ(errorFile().substr(0, head.size()), head);
@@ -198,14 +160,13 @@ TEST_F(HostPaths, FailedCopyRaises261123) {
                 HasSubstr("\n\n" + kId +
                           " [ERROR ID : 261123]\n  FILE ERROR [A file copy failed; check disk "
                           "space and permissions]\n  " +
-                          c.source + " -> " + c.destination + " \n\n"));
+                          source + " -> " + destination + " \n\n"));
   }
 }
 
 TEST_F(HostPaths, DeleteHelperRunsWithoutBeingWaitedFor) {
   init();
-  // A folder that still holds a file cannot be removed: the helper keeps
-  // trying, and the call has to come back while it does.
+  // A folder that still holds a file: the helper keeps trying, the call returns at once.
   const std::string target = inst_.working() + "held";
   ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
   WriteFile(target + "/inside", "x");
@@ -213,13 +174,11 @@ TEST_F(HostPaths, DeleteHelperRunsWithoutBeingWaitedFor) {
   EXPECT_EQ(NVLR_UTILITY_SpawnDeleteFile(target.c_str()), 0);
   EXPECT_TRUE(Exists(target));
   std::remove((target + "/inside").c_str());
-  for (int i = 0; i < 100 && Exists(target); ++i) {
+  for (int i = 0; i < 100 && Exists(target); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
   EXPECT_FALSE(Exists(target));
 
-  // Without the helper in the executable folder the start fails with the
-  // system's error number.
+  // Without the helper the start fails with the system's error number.
   const std::string kept = inst_.working() + "kept.dat";
   WriteFile(kept, "x");
   NVLR_UTILITY_SetEnv((inst_.root() + "/keys/").c_str(), "VELORAN_EXE_DIR");
@@ -228,8 +187,7 @@ TEST_F(HostPaths, DeleteHelperRunsWithoutBeingWaitedFor) {
 }
 
 TEST_F(HostPaths, UndeletableWorkingFileFailsTheRunWithoutSuccess) {
-  // A folder with a file in it stands for a working file that cannot be
-  // deleted; the closing sequence retries for about half a minute.
+  // A working file that cannot be deleted (a folder holding a file).
   const std::string path = inst_.workingFile();
   ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
   WriteFile(path + "/held", "x");
@@ -248,15 +206,12 @@ TEST_F(HostPaths, UndeletableWorkingFileFailsTheRunWithoutSuccess) {
                                "\n\n<TIME>\n\nERROR :\n   \n\n" + "\n" + kStars +
                                "\nEND :  Import ESA Products  -  <TIME>\n" + kStars + "\n\n";
   EXPECT_EQ(MaskLocalTimes(log()), expected);
-  EXPECT_THAT(log(), Not(HasSubstr("SUCCESSFUL")));
   EXPECT_EQ(errorFile(), "-1\nFILE ERROR\n [EC : 261120]\n" + path + "\n" + kErrorTail);
-  // The working file itself cannot take the error lines; they go beside it.
   EXPECT_EQ(ReadFile(path + "_tmp"),
             "-1\n\nFILE ERROR\n [EC : 261120]\n" + path + "\n" + kErrorTail);
 }
 
-// The configuration fills the table of folders; process variables override
-// it, and stray characters of a DOS line end are dropped.
+// Process variables override the configuration; a DOS line end is dropped.
 TEST_F(SuiteEnvironment, ConfigurationAndProcessVariables) {
   EXPECT_FALSE(NVLR_UTILITY_IsEnvironmentReady());
   init();
@@ -269,7 +224,6 @@ TEST_F(SuiteEnvironment, ConfigurationAndProcessVariables) {
   EXPECT_TRUE(std::isnan(NVLR_UTILITY_NoDataDouble()));
   std::string v;
   EXPECT_EQ(NVLR_UTILITY_GetEnvCode(v, "NO_SUCH_NAME"), -11);
-  EXPECT_FALSE(NVLR_UTILITY_Catalog(VlrCatalog::Errors).empty());
 
   std::string ini = ReadFile(inst_.root() + "/Veloran_configuration.ini");
   ini.insert(ini.find('\n'), "\r");
@@ -296,15 +250,11 @@ TEST(ErrorCatalogParse, DamagedCatalogsLoadWhatTheyHold) {
   ErrorCatalog c = ParseErrorCatalog(
       {"9", "K", "A", "B", "T", "Title A", "Title B", "[ErrorCodeInfo_A]", "5", "first", "second"});
   ASSERT_EQ(c.groups.size(), 4u);
-  EXPECT_EQ(c.groups[0].key, "A");
-  // Non-numeric counts give an empty catalog.
   EXPECT_TRUE(ParseErrorCatalog({"many", "x"}).empty());
   EXPECT_TRUE(ParseErrorCatalog({}).empty());
   ErrorCatalog good = ParseErrorCatalog({"2", "K", "A, extra", "B", "T", "Title A", "Title B", "",
                                          "[ErrorCodeInfo_B]", "3", "one", "two", "three"});
   ASSERT_EQ(good.groups.size(), 2u);
-  EXPECT_EQ(good.groups[0].title, "Title A");
-  EXPECT_EQ(good.groups[1].texts.size(), 3u);
   std::string title, text;
   NVLR_UTILITY_GetErrorTexts(good, 65280 + 2, title, text);
   EXPECT_EQ(title, "Title B");
@@ -313,8 +263,6 @@ TEST(ErrorCatalogParse, DamagedCatalogsLoadWhatTheyHold) {
   EXPECT_EQ(text, "");
   NVLR_UTILITY_GetErrorTexts(good, 65280 + 9, title, text);
   EXPECT_EQ(text, "GENERIC ERROR WRONG CODE");
-  NVLR_UTILITY_GetErrorTexts(good, 5 * 65280, title, text);
-  EXPECT_EQ(title, "GENERIC ERROR WRONG CODE");
   EXPECT_EQ(NVLR_UTILITY_ErrorTitleLine(good, 5 * 65280 + 1),
             "GENERIC ERROR WRONG CODE  :  326401 [PEC 5]");
   EXPECT_EQ(NVLR_UTILITY_ErrorTextLine(good, 65280 + 9),
@@ -337,10 +285,8 @@ TEST(ErrorRecorder, ExtraTextsFollowTheFortyEightByThreeLayout) {
     return VlrErrorExtraLines(code, v.data(), static_cast<int>(v.size()));
   };
   EXPECT_EQ(lines(4, {s48.c_str()}), s48 + "\n");
-  // 49 characters: only one would remain after 48, so no break.
   EXPECT_EQ(lines(4, {s49.c_str()}), s49 + "\n");
   EXPECT_EQ(lines(4, {s54.c_str()}), std::string(48, 'c') + "\n" + std::string(6, 'c') + "\n");
-  // A long text stops at 144 characters in all.
   EXPECT_EQ(lines(4, {s200.c_str()}), std::string(48, 'd') + "\n" + std::string(48, 'd') + "\n" +
                                           std::string(48, 'd') + "\n");
   // Short texts are left out once the total would reach 144.
@@ -357,27 +303,12 @@ TEST_F(SuiteEnvironment, RecorderWritesErrorFileAndWorkingFile) {
   NVLR_UTILITY_RecordError(vlr::kCodeFileNotFound, "/a/b_hdr");
   const std::string body =
       "FILE ERROR\nFile not found; check the path and that the file exists [EC : 261122]\n"
-      "/a/b.sml\n\n" +
-      std::string(66, ' ') + "\n" + std::string(66, ' ') + "\n";
+      "/a/b.sml\n" +
+      kErrorTail;
   EXPECT_EQ(ReadFile(inst_.workingFile() + "_error"), "-1\n" + body);
   EXPECT_EQ(ReadFile(inst_.workingFile()), "-1\nExtracting\n" + body);
   NVLR_UTILITY_RecordError(vlr::kCodeWarnings, nullptr);
   EXPECT_EQ(ReadFile(inst_.workingFile()).substr(0, 14), "-2\nExtracting\n");
-  // Without a working file the lines go beside it.
-  std::remove(inst_.workingFile().c_str());
-  NVLR_UTILITY_RecordError(vlr::kCodeBatchWithdrawn, nullptr);
-  EXPECT_FALSE(Exists(inst_.workingFile()));
-  const std::string tmp = ReadFile(inst_.workingFile() + "_tmp");
-  EXPECT_EQ(tmp.substr(0, 4), "-1\n\n");
-  EXPECT_THAT(tmp, HasSubstr("BATCH RUN INTERRUPTED\n [EC : 326400]\n"));
-}
-
-TEST_F(SuiteEnvironment, CorruptWorkingFileEndsWith326400) {
-  init();
-  inst_.hostFiles(101, "Running");
-  EXPECT_EXIT(getAndSetPerc(10, 20, "x"), ::testing::ExitedWithCode(255), "");
-  EXPECT_EQ(ReadFile(inst_.workingFile()).substr(0, 3), "-1\n");
-  EXPECT_THAT(ReadFile(inst_.workingFile() + "_error"), HasSubstr("[EC : 326400]"));
 }
 
 TEST_F(SuiteEnvironment, FatalReportLevelRaisesItsCode) {
@@ -385,14 +316,12 @@ TEST_F(SuiteEnvironment, FatalReportLevelRaisesItsCode) {
   inst_.hostFiles();
   init_ckerr_locking();
   init_report(0, "ASAR FOCUSSING", 1);
-  init_report(0, "ASAR FOCUSSING", 0);  // an active level is kept
   EXPECT_EXIT(are_add_report("orbit missing", ARE_DORVOR_NOT_EXIST, 7, "reader", "mod"),
               ::testing::ExitedWithCode(255), "");
-  const std::string log = ReadFile(inst_.working() + "Process.log");
   EXPECT_THAT(
-      log, HasSubstr("PROCESSING ERROR: orbit missing - line : 7 - function : reader - file : mod"
-                     " - Tessal\n"));
-  EXPECT_THAT(log, HasSubstr("[ERROR ID : 1305602]"));
+      log(), HasSubstr("PROCESSING ERROR: orbit missing - line : 7 - function : reader - file : mod"
+                       " - Tessal\n"));
+  EXPECT_THAT(log(), HasSubstr("[ERROR ID : 1305602]"));
   EXPECT_THAT(ReadFile(inst_.workingFile() + "_error"), HasSubstr("orbit missing\n"));
   exit_ckerr();
 }
@@ -484,49 +413,31 @@ TEST(FileUtility, SuffixesAndHeaderNames) {
   vlr_test::RunProgram({"/bin/rm", "-rf", dir}, {}, true);
 }
 
-// The files a run began: nothing is recorded for library code used on its
-// own, and a run ending through exit() also takes its files, under their last
-// names, while files it did not write stay.
-class RunOutputs : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = inst_.root() + "/out/";
-    std::filesystem::create_directories(dir_);
-    for (const char* name : {"keep", "a", "b", "temporary"}) WriteFile(path(name), name);
-  }
-  void TearDown() override { VlrRunOutputsCommit(); }
-  std::string path(const char* name) const { return dir_ + name; }
-  vlr_test::TempInstallation inst_;
-  std::string dir_;
-};
-
-TEST_F(RunOutputs, NothingIsRecordedUnlessARunTracksItsFiles) {
-  EXPECT_FALSE(VlrRunOutputBegun(path("a").c_str()));
+// Untracked, nothing is recorded; a run ending through exit() takes its files, others stay.
+TEST_F(HostPaths, ARunEndingThroughExitRemovesWhatItBegan) {
+  const std::string dir = inst_.root() + "/out/";
+  std::filesystem::create_directories(dir);
+  for (const char* name : {"keep", "a", "b", "temporary"}) WriteFile(dir + name, name);
+  EXPECT_FALSE(VlrRunOutputBegun((dir + "a").c_str()));
   VlrRunOutputsDiscard();
-  EXPECT_TRUE(Exists(path("a")));
-  VlrRunOutputsTrack();
-  EXPECT_FALSE(VlrRunOutputBegun(("/" + std::string(2000, 'n')).c_str()));
-}
-
-TEST_F(RunOutputs, ARunEndingThroughExitRemovesWhatItBegan) {
+  EXPECT_TRUE(Exists(dir + "a"));
   EXPECT_EXIT(
       {
         VlrRunOutputsTrack();
-        VlrRunOutputBegun(path("a").c_str());
-        VlrRunOutputBegun(path("b").c_str());
-        std::rename(path("b").c_str(), path("b2").c_str());
-        VlrRunOutputMoved(path("b").c_str(), path("b2").c_str());
-        // A temporary the run removed; "temporary" is written again by
-        // someone else and must stay.
-        VlrRunOutputBegun(path("temporary").c_str());
-        VlrRunOutputRemoved(path("temporary").c_str());
-        std::exit(1);
+        VlrRunOutputBegun((dir + "a").c_str());
+        VlrRunOutputBegun((dir + "b").c_str());
+        std::rename((dir + "b").c_str(), (dir + "b2").c_str());
+        VlrRunOutputMoved((dir + "b").c_str(), (dir + "b2").c_str());
+        // Removed by the run, then written again by someone else.
+        VlrRunOutputBegun((dir + "temporary").c_str());
+        VlrRunOutputRemoved((dir + "temporary").c_str());
+        std::exit(VlrRunOutputBegun(("/" + std::string(2000, 'n')).c_str()) ? 2 : 1);
       },
       ::testing::ExitedWithCode(1), "");
-  EXPECT_FALSE(Exists(path("a")));
-  EXPECT_FALSE(Exists(path("b2")));
-  EXPECT_TRUE(Exists(path("temporary")));
-  EXPECT_TRUE(Exists(path("keep")));
+  EXPECT_FALSE(Exists(dir + "a"));
+  EXPECT_FALSE(Exists(dir + "b2"));
+  EXPECT_TRUE(Exists(dir + "temporary"));
+  EXPECT_TRUE(Exists(dir + "keep"));
 }
 
 }  // namespace

@@ -1,6 +1,4 @@
-// The raise sequence when memory is exhausted.  This file replaces the global
-// allocation functions of the test program by ones that can be told to
-// refuse every request, as an exhausted heap does.
+// The raise sequence when memory is exhausted: this program's allocation can refuse every request.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -29,8 +27,7 @@ void* operator new(std::size_t size) {
   }
 }
 
-// Not inlined: the compiler would otherwise see free() applied to the result
-// of a new-expression and warn about a mismatch that is none here.
+// Not inlined, lest the compiler warn about free() on the result of a new-expression.
 __attribute__((noinline)) void operator delete(void* p) noexcept {
   std::free(p);
 }
@@ -46,8 +43,7 @@ TEST(RaiseUnderMemoryExhaustion, EndsWithTheFirstCode) {
   vlr_test::TempInstallation inst;
   inst.useInProcess();
   inst.hostFiles();
-  // The suite's allocation-failure handler raises 195840; the raise itself
-  // needs memory for its texts.
+  // The allocation-failure handler raises 195840; the raise itself needs memory.
   NVLR_UTILITY_InitEnvironment(1, kVeloranIdentification, 1);
   EXPECT_EXIT(
       {
@@ -58,8 +54,6 @@ TEST(RaiseUnderMemoryExhaustion, EndsWithTheFirstCode) {
   EXPECT_EXIT(
       {
         gRefuseAllocations = true;
-        // A direct call: a new-expression whose result is unused may be
-        // left out altogether.
         gBlock = ::operator new(16);
       },
       ::testing::ExitedWithCode(vlr::ExitStatusFor(vlr::kCodeMemory)), "");

@@ -1,15 +1,10 @@
-// Runs side by side in one working folder: a working file that another run
-// writes anew while this one ends, and whole records in a shared process log.
+// Runs side by side in one working folder: the working file and the shared process log.
 #include <dlfcn.h>
 #include <gmock/gmock.h>
-#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
 
 #include "installation.h"
 #include "runtime/environment.h"
@@ -26,17 +21,13 @@ using vlr_test::WriteFile;
 
 namespace {
 
-// What the other run writes into the shared working file right after this
-// run deleted it; armed by a test, empty otherwise.
+// The working file another run writes anew right after this run deleted it; empty: none.
 std::string gRecreatePath;
 const char* const kOtherRunProgress = "57\nOther run\n";
 
 }  // namespace
 
-// Every unlink of this test program passes through here.  When armed, the
-// deletion of the working file is followed at once by the other run's
-// progress update, so the interleaving that used to fail a complete run
-// happens on every run of the test rather than now and then.
+// Every unlink of this program passes here: the other run's update follows the deletion at once.
 extern "C" int unlink(const char* path) noexcept {
   using Unlink = int (*)(const char*);
   static const Unlink real = reinterpret_cast<Unlink>(dlsym(RTLD_NEXT, "unlink"));
@@ -82,17 +73,14 @@ TEST_F(SideBySide, WorkingFileWrittenAnewByAnotherRunDoesNotFailACompleteRun) {
   EXPECT_THAT(log, HasSubstr("\n\nSUCCESSFUL\n\n"));
   EXPECT_THAT(log, Not(HasSubstr("ERROR")));
   EXPECT_FALSE(Exists(working + "_error"));
-  // The other run's file is left as it wrote it.
   EXPECT_EQ(ReadFile(working), kOtherRunProgress);
 }
 
-// Runs in separate processes append records larger than any stream buffer to
-// one log; each record must arrive whole.
+// Records larger than any stream buffer, from several processes, arrive whole.
 TEST_F(SideBySide, SharedProcessLogHoldsWholeRecords) {
   constexpr int kRuns = 3, kRecords = 300;
   constexpr size_t kParameterSize = 20000;
-  // The runs start writing together once all of them are ready.
-  int gate[2];
+  int gate[2];  // the runs start writing together
   ASSERT_EQ(pipe(gate), 0);
   pid_t children[kRuns];
   for (int r = 0; r < kRuns; ++r) {
@@ -117,20 +105,14 @@ TEST_F(SideBySide, SharedProcessLogHoldsWholeRecords) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   const std::string log = ReadFile(inst_.working() + "Process.log");
-  int whole[kRuns] = {};
-  size_t at = 0;
-  while ((at = log.find('<', at)) != std::string::npos) {
-    const size_t close = log.find('>', at);
-    ASSERT_NE(close, std::string::npos);
-    const std::string block = log.substr(at + 1, close - at - 1);
-    ASSERT_EQ(block.size(), kParameterSize) << "a record was split by another run's record";
-    const int run = block[0] - 'a';
-    ASSERT_TRUE(run >= 0 && run < kRuns);
-    ASSERT_EQ(block.find_first_not_of(block[0]), std::string::npos);
-    ++whole[run];
-    at = close;
+  // A record split by another run's is not found whole.
+  for (int r = 0; r < kRuns; ++r) {
+    const std::string record = "<" + std::string(kParameterSize, static_cast<char>('a' + r)) + ">";
+    int whole = 0;
+    for (size_t at = log.find(record); at != std::string::npos; at = log.find(record, at + 1))
+      ++whole;
+    EXPECT_EQ(whole, kRecords) << "run " << r;
   }
-  for (int r = 0; r < kRuns; ++r) EXPECT_EQ(whole[r], kRecords);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-// An in-process installation for the suite library's tests.  Raises throw
-// CErrorExceptionManager here instead of ending the process, so a test can
-// check the code a failure raises.
+// An in-process installation for the suite library's tests, where a raise throws
+// CErrorExceptionManager instead of ending the process.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "installation.h"
@@ -34,8 +34,7 @@ class SuiteTest : public ::testing::Test {
     WriteFile(keyDir() + section + ".key", content);
   }
   std::string processLog() const { return ReadFile(inst_.working() + "Process.log"); }
-  // A header of the sections with the raster's size and cell type, no header
-  // offset, prefix or suffix.
+  // A header with the raster's size and cell type, no header offset, prefix or suffix.
   static CDescriptionHeader raster(int lines, int pixels, const char* cellType,
                                    const std::vector<std::string>& sections = {"RasterInfo"}) {
     CDescriptionHeader h(sections);
@@ -61,15 +60,19 @@ class SuiteTest : public ::testing::Test {
   TempInstallation inst_;
 };
 
-// The suite error code that the statement raises, or 0 when it raises none.
+// The suite error code and extra text that the statement raises; code 0 when none.
 template <typename F>
-int RaisedCode(F&& statement) {
+std::pair<int, std::string> Raised(F&& statement) {
   try {
     statement();
   } catch (const CErrorExceptionManager& e) {
-    return e.code();
+    return {e.code(), e.extra()};
   }
-  return 0;
+  return {0, ""};
+}
+template <typename F>
+int RaisedCode(F&& statement) {
+  return Raised(statement).first;
 }
 
 }  // namespace vlr_test

@@ -1,16 +1,10 @@
-// The ENVI header and the GDAL virtual raster beside a product, checked by
-// reading the product with GDAL and comparing every sample with the values
-// the test wrote, and by GDAL's reading of the map information.
+// The ENVI header and the GDAL virtual raster beside a product, checked by GDAL's
+// reading of every sample and of the map information.
 #include <gmock/gmock.h>
 
-#include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <string>
-#include <vector>
+#include <algorithm>
+#include <cstdio>
 
-#include "runtime/error_codes.h"
-#include "suite/description_header.h"
 #include "suite/envi_header.h"
 #include "suite_fixture.h"
 
@@ -25,15 +19,10 @@ const std::vector<std::string> kSections = {"RasterInfo",         "InitialGeomet
                                             "Processing",         "ChannelInfo",
                                             "CartographicSystem", "RegistrationCoordinates"};
 
-// The four bytes of a float in the given order.
+// The four bytes of a float in the given order (the host's is least significant first).
 std::string floatBytes(float value, bool mostSignificantFirst) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, 4);
-  std::string out;
-  for (int k = 0; k < 4; ++k) {
-    const int shift = mostSignificantFirst ? 24 - 8 * k : 8 * k;
-    out += static_cast<char>((bits >> shift) & 0xFF);
-  }
+  std::string out(reinterpret_cast<const char*>(&value), sizeof value);
+  if (mostSignificantFirst) std::reverse(out.begin(), out.end());
   return out;
 }
 
@@ -71,7 +60,7 @@ TEST_F(EnviHeaderTest, ExactTextOfASlantRangeProduct) {
   setDouble(getField(h, "Processing.PixelSpacingAz"), 4.0);
   setDouble(getField(h, "ChannelInfo.IncidenceAngle"), 30.0);
   NVLR_UTILITY_WriteEnviHeader(h, work("slc_hdr").c_str());
-  // 7.8 / sin(30 degrees) in doubles is 15.600000000000001.
+  // Ground spacing 7.8 / sin(30 degrees) in doubles is 15.600000000000001.
   EXPECT_EQ(ReadFile(work("slc.hdr")),
             "ENVI\ndescription = {\n"
             "   ACQUISITION TIME = 01-MAR-2008 21:55:27.000000\n"
@@ -83,10 +72,8 @@ TEST_F(EnviHeaderTest, ExactTextOfASlantRangeProduct) {
 }
 
 TEST_F(EnviHeaderTest, GdalReadsEveryProductRightOrNotAtAll) {
-  // Complex floats, most significant byte first, 17 bytes of prefix per line:
-  // the virtual raster reads them; the product opened by its own name finds
-  // no ENVI header (one of an earlier run is removed) and is refused, not
-  // shown shifted by the prefixes.
+  // Complex floats, most significant byte first, 17-byte line prefixes: read through the
+  // virtual raster; by its own name (an earlier ENVI header removed) refused, not shifted.
   std::string bytes, want;
   for (int line = 0; line < 4; ++line) {
     bytes.append(17, '\xEE');
@@ -113,8 +100,7 @@ TEST_F(EnviHeaderTest, GdalReadsEveryProductRightOrNotAtAll) {
   NVLR_UTILITY_WriteEnviHeader(slc, work("slc.sml").c_str());
   EXPECT_EQ(ReadFile(work("slc.hdr")), "<?xml version=\"1.0\"?>\n");
 
-  // Floats behind an 8-byte header, no prefix: the ENVI header alone is right,
-  // and a virtual raster of an earlier layout goes.
+  // Floats behind an 8-byte header: the ENVI header alone, an earlier virtual raster gone.
   bytes = std::string(8, '\x55');
   want.clear();
   for (int i = 0; i < 12; ++i) {
@@ -135,14 +121,13 @@ TEST_F(EnviHeaderTest, GdalReadsEveryProductRightOrNotAtAll) {
 }
 
 TEST_F(EnviHeaderTest, GdalReadsTheMapInformation) {
-  struct Case {
+  const struct {
     const char* state;
     double easting, northing, spacing;
     const char* expectedCrs;
-  };
-  const Case cases[] = {{"GEO-GLOBAL", 7.25, 45.5, 0.001, "WGS 84"},
-                        {"UTM-GLOBAL", 500000, 4500000, 12.5, "UTM zone 32N"}};
-  for (const Case& c : cases) {
+  } cases[] = {{"GEO-GLOBAL", 7.25, 45.5, 0.001, "WGS 84"},
+               {"UTM-GLOBAL", 500000, 4500000, 12.5, "UTM zone 32N"}};
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.state);
     vlr_test::WriteFile(work("map"), std::string(2 * 2 * 4, '\0'));
     CDescriptionHeader h = layout(2, 2, "FLOAT", 0, 0, "LSBF");
@@ -174,9 +159,8 @@ TEST_F(EnviHeaderTest, GdalReadsTheMapInformation) {
        {"\"Latitude of false origin\",90,", "\"Longitude of false origin\",4.36748666666667,",
         "\"Latitude of 1st standard parallel\",51.1666672333333,",
         "\"Latitude of 2nd standard parallel\",49.8333339,",
-        "\"Easting at false origin\",150000.013,", "\"Northing at false origin\",5400088.438,"}) {
+        "\"Easting at false origin\",150000.013,", "\"Northing at false origin\",5400088.438,"})
     EXPECT_THAT(info, HasSubstr(parameter));
-  }
 }
 
 TEST_F(EnviHeaderTest, WhenNothingIsWrittenAndWhenWritingFails) {
@@ -190,8 +174,7 @@ TEST_F(EnviHeaderTest, WhenNothingIsWrittenAndWhenWritingFails) {
   NVLR_UTILITY_WriteEnviHeader(noPrefix, work("plain_hdr").c_str());
   EXPECT_FALSE(vlr_test::Exists(work("plain.hdr")));
 
-  // Packed bits have no GDAL type: with a prefix neither header describes
-  // them.
+  // Packed bits with a prefix: neither header describes them.
   CDescriptionHeader bits = layout(2, 9, "BIT", 4, 0, "LSBF");
   vlr_test::WriteFile(work("bits.vrt"), "stale");
   NVLR_UTILITY_WriteEnviHeader(bits, work("bits_hdr").c_str());

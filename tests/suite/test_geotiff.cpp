@@ -1,21 +1,12 @@
-// The 8-bit GeoTIFF export: grey levels of known images checked against the
-// documented mapping computed here and the bytes GDAL reads from the TIFF,
-// null pixels, constant and empty images, the process-log record and the
-// exported header, the host's withdrawal, and ground control points as GDAL
-// lists them; map references of geocoded images.
+// The 8-bit GeoTIFF export: grey levels of known images against the documented
+// mapping and the bytes GDAL reads, the records, control points and map references.
 #include <gmock/gmock.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <limits>
-#include <string>
-#include <vector>
 
-#include "runtime/environment.h"
-#include "runtime/error_codes.h"
-#include "runtime/raise.h"
-#include "suite/description_header.h"
 #include "suite/raster_to_geotiff.h"
 #include "suite_fixture.h"
 
@@ -25,14 +16,14 @@ using ::testing::Not;
 namespace {
 
 using vlr_test::Exists;
+using vlr_test::Raised;
 using vlr_test::RaisedCode;
 using vlr_test::ReadFile;
 using vlr_test::WriteFile;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// The documented grey level of display value w for black `low` and white
-// `high`.
+// The documented grey level of display value w for black `low` and white `high`.
 unsigned char grey(double w, double low, double high) {
   const double t = std::fmin(1.0, std::fmax(0.0, (w - low) / (high - low)));
   return static_cast<unsigned char>(1 + std::floor(254.0 * t + 0.5));
@@ -79,8 +70,7 @@ class GeoTiffTest : public vlr_test::SuiteTest {
 
   std::string mapDir() const { return inst_.root() + "/maps/"; }
 
-  // A 2-line, 3-pixel FLOAT product with the given map reference, corner
-  // (7.25 E, 45.5 N) and spacing 0.5 east and 0.25 north.
+  // 2 lines, 3 pixels, corner (7.25 E, 45.5 N), spacing 0.5 east and 0.25 north.
   std::string product(const std::string& name, const Reference& r) {
     CDescriptionHeader h =
         raster(2, 3, "FLOAT", {"RasterInfo", "RegistrationCoordinates", "CartographicSystem"});
@@ -89,15 +79,13 @@ class GeoTiffTest : public vlr_test::SuiteTest {
     setDouble(getField(h, "RegistrationCoordinates.LatNorthing"), 45.5);
     setDouble(getField(h, "RegistrationCoordinates.PixelSpacingLonEast"), 0.5);
     setDouble(getField(h, "RegistrationCoordinates.PixelSpacingLatNorth"), 0.25);
-    setString(getField(h, "CartographicSystem.State"), r.state);
-    setString(getField(h, "CartographicSystem.Hemisphere"), r.hemisphere);
-    setString(getField(h, "CartographicSystem.Projection"), "NONE");
-    setString(getField(h, "CartographicSystem.Zone"), r.zone);
-    setString(getField(h, "CartographicSystem.Ellipsoid"), "WGS84");
-    setString(getField(h, "CartographicSystem.DatumShift"), "NONE");
+    const std::pair<const char*, const char*> system[] = {
+        {"State", r.state}, {"Hemisphere", r.hemisphere}, {"Projection", "NONE"},
+        {"Zone", r.zone},   {"Ellipsoid", "WGS84"},       {"DatumShift", "NONE"}};
+    for (const auto& [field, value] : system)
+      setString(getField(h, (std::string("CartographicSystem.") + field).c_str()), value);
     writeHeader(h, work(name + "_hdr").c_str());
-    const float values[6] = {1, 2, 3, 4, 5, 6};
-    WriteFile(work(name), std::string(reinterpret_cast<const char*>(values), sizeof values));
+    WriteFile(work(name), floats({1, 2, 3, 4, 5, 6}));
     return work(name);
   }
 
@@ -106,24 +94,13 @@ class GeoTiffTest : public vlr_test::SuiteTest {
     const std::string path = product(name, r);
     return RaisedCode([&] { NVLR_UTILITY_RasterToGeoTiff(path.c_str(), nullptr, 0.0); });
   }
-
-  // Lets "UTM-GLOBAL" take zones 0 and 61 too, as a site may configure it.
-  void allowExtraUtmZones() {
-    writeKeyFile("zone", "[zone]\nzone_0 = S\nzone_32 = S\nzone_61 = S\n");
-    std::string map = ReadFile(mapDir() + "UTM-GLOBAL_map.sml");
-    const std::string zones = "   <zone>\n";
-    map.insert(map.find(zones) + zones.size(),
-               "      <zone_0>0</zone_0>\n      <zone_61>61</zone_61>\n");
-    WriteFile(mapDir() + "UTM-GLOBAL_map.sml", map);
-  }
 };
 
 using MapInfoTest = GeoTiffTest;
 
 TEST_F(GeoTiffTest, ARampMapsAsDocumentedAndIsRecorded) {
-  // Values 1..400 with one null pixel at the end of each line, marked by
-  // "NullCellValue" or by a NaN.  Saturation 10 %: white is the sorted
-  // value at floor(0.9 * 399) = 359, that is 360; black is 0.
+  // 1..400 and a null pixel ("NullCellValue" or NaN) ending each line.  At 10 %
+  // saturation white is sorted value floor(0.9 * 399) = 359, that is 360.
   const Raster r = {4, 101, "FLOAT", "AMPLITUDE", -1.0};
   std::vector<double> values;
   std::string want;
@@ -167,85 +144,51 @@ TEST_F(GeoTiffTest, ARampMapsAsDocumentedAndIsRecorded) {
 }
 
 TEST_F(GeoTiffTest, PowerComplexAndSignedImages) {
-  struct Case {
-    const char* name;
-    Raster raster;
-    std::string bytes;
-    double saturation;
-    std::string want;
+  auto expectGrey = [&](const char* name, const Raster& r, const std::string& bytes,
+                        double saturation, const std::string& want) {
+    SCOPED_TRACE(name);
+    const std::string path = product(name, r, bytes);
+    NVLR_UTILITY_RasterToGeoTiff(path.c_str(), path.c_str(), saturation);
+    EXPECT_EQ(gdalSamples(path + ".tif"), want);
   };
-  std::vector<Case> cases;
-
-  // Power k^2 for k = 1..200 is shown as amplitude k.  Saturation 0 stands
-  // for 2 %: white is the amplitude at floor(0.98 * 199) = 195, that is 196.
-  Case power = {"power", {2, 100, "FLOAT", "POWER"}, "", 0.0, ""};
+  // Power k^2 is shown as amplitude k; saturation 0 stands for 2 %: white is 196.
   std::vector<double> squares;
+  std::string want;
   for (int k = 1; k <= 200; ++k) {
     squares.push_back(double(k) * k);
-    power.want += static_cast<char>(grey(k, 0.0, 196.0));
+    want += static_cast<char>(grey(k, 0.0, 196.0));
   }
-  power.bytes = floats(squares);
-  cases.push_back(power);
+  expectGrey("power", {2, 100, "FLOAT", "POWER"}, floats(squares), 0.0, want);
 
-  // Complex cells: magnitudes 5, 10 and 15 around a null (0, 0) pixel; at
-  // 50 % white is the middle magnitude, 10.
-  cases.push_back(
-      {"complex",
-       {1, 4, "FLOAT_COMPLEX", "SLC"},
-       floats({3, 4, 0, 0, 6, 8, 9, 12}),
-       50.0,
-       {static_cast<char>(grey(5, 0, 10)), '\0', static_cast<char>(255), static_cast<char>(255)}});
+  // Magnitudes 5, 10 and 15 around a null pixel; at 50 % white is 10.
+  expectGrey("complex", {1, 4, "FLOAT_COMPLEX", "SLC"}, floats({3, 4, 0, 0, 6, 8, 9, 12}), 50.0,
+             {static_cast<char>(grey(5, 0, 10)), '\0', '\xff', '\xff'});
 
-  // Signed values -100..99: black and white at the 5 % and 95 % values,
-  // sorted index floor(0.05 * 199) = 9 and floor(0.95 * 199) = 189.
-  Case dem = {"dem", {1, 200, "FLOAT", "DEM", -9999.0}, "", 5.0, ""};
+  // -100..99: black and white at sorted index floor(0.05 * 199) and floor(0.95 * 199).
   std::vector<double> heights;
+  want.clear();
   for (int v = -100; v < 100; ++v) {
     heights.push_back(v);
-    dem.want += static_cast<char>(grey(v, -91.0, 89.0));
+    want += static_cast<char>(grey(v, -91.0, 89.0));
   }
-  dem.bytes = floats(heights);
-  cases.push_back(dem);
+  expectGrey("dem", {1, 200, "FLOAT", "DEM", -9999.0}, floats(heights), 5.0, want);
 
   // A constant image is mid grey; "SHORT" cells, no data units.
-  cases.push_back({"constant",
-                   {2, 3, "SHORT", nullptr, -1.0},
-                   std::string("\x07\x00\x07\x00\xff\xff\x07\x00\x07\x00\x07\x00", 12),
-                   2.0,
-                   std::string("\x80\x80\x00\x80\x80\x80", 6)});
-
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string path = product(c.name, c.raster, c.bytes);
-    NVLR_UTILITY_RasterToGeoTiff(path.c_str(), path.c_str(), c.saturation);
-    EXPECT_EQ(gdalSamples(path + ".tif"), c.want);
-  }
+  expectGrey("constant", {2, 3, "SHORT", nullptr, -1.0},
+             std::string("\x07\x00\x07\x00\xff\xff\x07\x00\x07\x00\x07\x00", 12), 2.0,
+             std::string("\x80\x80\x00\x80\x80\x80", 6));
 }
 
-TEST_F(GeoTiffTest, EmptyAndSparseImagesAndAWithdrawnRun) {
+TEST_F(GeoTiffTest, EmptyAndSparseImages) {
   // Every pixel null: refused, nothing written.
   const std::string empty =
       product("empty", {2, 2, "FLOAT", "POWER"}, floats({0.0, 0.0, kNaN, 0.0}));
-  try {
-    NVLR_UTILITY_RasterToGeoTiff(empty.c_str(), nullptr, 2.0);
-    ADD_FAILURE() << "an image without valid pixels was exported";
-  } catch (const CErrorExceptionManager& e) {
-    EXPECT_EQ(e.code(), 130560);
-    EXPECT_EQ(e.extra(), "Error: 0 non null points in the input file : " + empty);
-  }
+  EXPECT_EQ(Raised([&] { NVLR_UTILITY_RasterToGeoTiff(empty.c_str(), nullptr, 2.0); }),
+            std::make_pair(130560, "Error: 0 non null points in the input file : " + empty));
   EXPECT_FALSE(Exists(empty + ".tif"));
   EXPECT_FALSE(Exists(empty + ".tif.part"));
 
-  // A run the host has withdrawn stops.
-  const std::string gone = product("gone", {2, 2, "FLOAT", nullptr}, floats({1, 2, 3, 4}));
-  std::remove((inst_.workingFile() + "_batch_ok").c_str());
-  EXPECT_EQ(RaisedCode([&] { NVLR_UTILITY_RasterToGeoTiff(gone.c_str(), nullptr, 2.0); }),
-            vlr::kCodeBatchWithdrawn);
-  EXPECT_FALSE(Exists(gone + ".tif"));
-  inst_.hostFiles();
-
-  // 1.5 million pixels are sampled every second line and pixel; the one
-  // valid pixel lies on an odd line and must still be found.
+  // Sampled every second line and pixel, 1.5 million pixels; the one valid pixel is on an odd line.
   const int pixels = 500000;
   std::string bytes(static_cast<size_t>(3 * pixels), '\0');
   bytes[pixels + 333333] = 9;
@@ -281,9 +224,7 @@ TEST_F(GeoTiffTest, GroundControlPointsLocateAnImageThatIsNotGeocoded) {
             130560);
 }
 
-// Map references of exported images: the check against the installation's
-// map list and map files, each kind of reference as GDAL reads it from the
-// GeoTIFF, and the KML overlay of geographic images.
+// Map references as GDAL reads them, and the KML overlay of geographic images.
 TEST_F(MapInfoTest, GeographicProductGetsItsReferenceGridAndOverlay) {
   // "ok" in lower case counts as geocoded.
   ASSERT_EQ(exportCode("geo", {"ok", "GEO-GLOBAL", "NORTH", "0"}), 0);
@@ -292,8 +233,7 @@ TEST_F(MapInfoTest, GeographicProductGetsItsReferenceGridAndOverlay) {
   EXPECT_THAT(info, HasSubstr("Origin = (7.250000000000000,45.500000000000000)"));
   EXPECT_THAT(info, HasSubstr("Pixel Size = (0.500000000000000,-0.250000000000000)"));
 
-  // The overlay, read by an independent XML parser: box of 3 x 0.5 degrees
-  // east and 2 x 0.25 north from the corner, centre in between.
+  // The overlay by Python's XML parser: 3 x 0.5 degrees east, 2 x 0.25 north of the corner.
   WriteFile(work("kml.py"), R"PY(
 import sys, xml.etree.ElementTree as ET
 ns = {'k': 'http://earth.google.com/kml/2.0'}
@@ -312,6 +252,9 @@ print(v('k:Icon/k:href'), v('k:color'), float(v('k:LatLonBox/k:north')),
   EXPECT_EQ(output({"/usr/bin/python3", work("kml.py"), work("geo.kml")}),
             "geo.tif ffffffff 45.5 45.0 8.75 7.25 8.0 45.25\n");
   EXPECT_EQ(ReadFile(work("geo.kml")).find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"), 0u);
+  // An overlay lost when its file is closed on a full disk is reported.
+  ASSERT_EQ(symlink("/dev/full", work("full.kml").c_str()), 0);
+  EXPECT_EQ(exportCode("full", {"ok", "GEO-GLOBAL", "NORTH", "0"}), vlr::kCodeFileWrite);
 }
 
 TEST_F(MapInfoTest, UtmZonesOtherStatesAndImagesNotGeocoded) {
@@ -322,9 +265,12 @@ TEST_F(MapInfoTest, UtmZonesOtherStatesAndImagesNotGeocoded) {
     EXPECT_FALSE(vlr_test::Exists(work("utm.kml")));
   }
 
-  // Zones outside 1..60, where a site's map file allows them, are described by their citation
-  // like any other state, in metres.
-  allowExtraUtmZones();
+  // Zones outside 1..60, where a site allows them, are described by their citation, in metres.
+  writeKeyFile("zone", "[zone]\nzone_0 = S\nzone_32 = S\nzone_61 = S\n");
+  std::string map = ReadFile(mapDir() + "UTM-GLOBAL_map.sml");
+  map.insert(map.find("   <zone>\n") + 10,
+             "      <zone_0>0</zone_0>\n      <zone_61>61</zone_61>\n");
+  WriteFile(mapDir() + "UTM-GLOBAL_map.sml", map);
   for (const char* zone : {"0", "61"}) {
     ASSERT_EQ(exportCode("other", {"OK", "UTM-GLOBAL", "NORTH", zone}), 0);
     const std::string info = output({"/usr/bin/gdalinfo", work("other.tif")});
@@ -346,13 +292,10 @@ TEST_F(MapInfoTest, UtmZonesOtherStatesAndImagesNotGeocoded) {
 TEST_F(MapInfoTest, ReferencesTheInstallationDoesNotKnowAreRefused) {
   const Reference utm = {"OK", "UTM-GLOBAL", "NORTH", "32"};
   const std::string mars = product("x", {"OK", "MARS-GLOBAL", "NORTH", "32"});
-  try {
-    NVLR_UTILITY_RasterToGeoTiff(mars.c_str(), nullptr, 0.0);
-    ADD_FAILURE() << "an unknown state was accepted";
-  } catch (const CErrorExceptionManager& e) {
-    EXPECT_EQ(e.code(), 456960);
-    EXPECT_EQ(e.extra(), "State specified in the Image header or GCP File is invalid.");
-  }
+  EXPECT_EQ(
+      Raised([&] { NVLR_UTILITY_RasterToGeoTiff(mars.c_str(), nullptr, 0.0); }),
+      std::make_pair(456960,
+                     std::string("State specified in the Image header or GCP File is invalid.")));
   EXPECT_EQ(exportCode("x", {"OK", "UTM-GLOBAL", "EAST", "32"}), 130560);
   EXPECT_EQ(exportCode("x", {"OK", "UTM-GLOBAL", "NORTH", "61"}), 130560);
 

@@ -1,8 +1,5 @@
-// Suite headers: the model (key files that define sections, paths that find
-// fields, the installation's key files), the "_hdr" text form, and the ".sml"
-// form: values written and read back exactly, the file layout, an independent
-// XML parser's reading, carried-over sections, the map grid, the "SOFTWARE"
-// entry and malformed files.
+// Suite headers: the model of sections and fields, the installation's key files,
+// the "_hdr" text form and the ".sml" form.
 #include <gmock/gmock.h>
 
 #include <cfloat>
@@ -15,28 +12,24 @@
 #include <iterator>
 #include <set>
 #include <sstream>
-#include <string>
-#include <vector>
 
-#include "installation.h"
-#include "runtime/environment.h"
-#include "suite/description_header.h"
 #include "suite_fixture.h"
 
+using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
 
+using vlr_test::Raised;
 using vlr_test::RaisedCode;
 using vlr_test::ReadFile;
 using vlr_test::SourceDir;
 using vlr_test::WriteFile;
 
-uint64_t bits(double v) {
-  uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
+// Bit for bit the same double, or both NaN.
+bool same(double a, double b) {
+  return std::isnan(a) ? std::isnan(b) : std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 std::string byteRange(int first, int last) {
@@ -76,19 +69,15 @@ class HeaderXml : public vlr_test::SuiteTest {
   void SetUp() override {
     SuiteTest::SetUp();
     writeKeyFile("Shapes",
-                 "[Shapes]\n"
-                 "Count = I\nScale = D\nLabel = S\nUnset = D\n"
-                 "Times = VD\nCounts = VI\nNames = VS\n"
-                 "Grid = MD\nTable = MS\n"
-                 "Points = 2 (Lat = VD, Tag = VS)\n");
+                 "[Shapes]\nCount = I\nScale = D\nLabel = S\nUnset = D\nTimes = VD\nCounts = VI\n"
+                 "Names = VS\nGrid = MD\nTable = MS\nPoints = 2 (Lat = VD, Tag = VS)\n");
     writeKeyFile("Other", "[Other]\nNote = S\nLevel = I\n");
   }
 
   static CDescriptionHeader header(const std::vector<std::string>& sections) {
     return CDescriptionHeader(sections);
   }
-
-  // The awkward doubles and strings, a vector with an unset element, and a second section.
+  // The awkward doubles and strings, a vector with an unset element, a second section.
   void fill(CDescriptionHeader& h) {
     CDescriptionField* times = getField(h, "Shapes.Times");
     const int nd = static_cast<int>(sizeof kDoubles / sizeof kDoubles[0]);
@@ -108,11 +97,8 @@ class HeaderXml : public vlr_test::SuiteTest {
   void expectFilled(CDescriptionHeader& h) {
     CDescriptionField* times = getField(h, "Shapes.Times");
     ASSERT_EQ(times->columns(), static_cast<int>(sizeof kDoubles / sizeof kDoubles[0]));
-    for (int i = 0; i < times->columns(); ++i) {
-      EXPECT_TRUE(bits(getDouble(times, i)) == bits(kDoubles[i]) ||
-                  (std::isnan(kDoubles[i]) && std::isnan(getDouble(times, i))))
-          << i;
-    }
+    for (int i = 0; i < times->columns(); ++i)
+      EXPECT_TRUE(same(getDouble(times, i), kDoubles[i])) << i;
     const std::vector<std::string> strings = sampleStrings();
     CDescriptionField* names = getField(h, "Shapes.Names");
     ASSERT_EQ(names->columns(), static_cast<int>(strings.size()));
@@ -129,10 +115,10 @@ class HeaderXml : public vlr_test::SuiteTest {
     EXPECT_EQ(getString(getField(h, "Other.Note")), "kept");
   }
 
-  int readCode(const std::string& content) {
+  std::pair<int, std::string> read(const std::string& content) {
     WriteFile(work("bad.sml"), content);
     CDescriptionHeader h = header({"Shapes"});
-    return RaisedCode([&] { readHeader(h, work("bad").c_str()); });
+    return Raised([&] { readHeader(h, work("bad").c_str()); });
   }
 
   static std::string wrap(const std::string& fields) {
@@ -141,8 +127,7 @@ class HeaderXml : public vlr_test::SuiteTest {
   }
 };
 
-// Written, every value reads back bit for bit, and Python's XML parser sees the same doubles and
-// strings (the file is Latin-1 text).
+// Every value reads back bit for bit, and Python's XML parser sees the same (Latin-1 text).
 TEST_F(HeaderXml, EveryShapeAndValueReadsBackExactlyAndAsAnIndependentParserSeesIt) {
   CDescriptionHeader written = header({"Shapes", "Other"});
   fill(written);
@@ -154,7 +139,6 @@ TEST_F(HeaderXml, EveryShapeAndValueReadsBackExactlyAndAsAnIndependentParserSees
     expectFilled(read);
   }
 
-  // Prints float.hex of every double and the hex bytes of every string.
   WriteFile(work("read.py"),
             "import sys, xml.etree.ElementTree as ET\n"
             "ns = '{urn:veloran:schemas:header}'\n"
@@ -174,14 +158,14 @@ TEST_F(HeaderXml, EveryShapeAndValueReadsBackExactlyAndAsAnIndependentParserSees
     if (kind == "S") strings.push_back(bytes);
   }
   ASSERT_EQ(doubles.size(), sizeof kDoubles / sizeof kDoubles[0]);
-  for (size_t i = 0; i < doubles.size(); ++i)
-    EXPECT_TRUE(bits(doubles[i]) == bits(kDoubles[i]) || std::isnan(kDoubles[i])) << i;
+  for (size_t i = 0; i < doubles.size(); ++i) EXPECT_TRUE(same(doubles[i], kDoubles[i])) << i;
   std::vector<std::string> expected = sampleStrings();
   expected[0] = "\"\"";  // the mark of the empty string
   EXPECT_EQ(strings, expected);
   // A matrix without rows keeps its width.
-  EXPECT_EQ(readCode(wrap("      <Grid><DoubleMatrix NumberOfRows = \"0\" NumberOfColumns = "
-                          "\"7\"></DoubleMatrix></Grid>\n")),
+  EXPECT_EQ(read(wrap("      <Grid><DoubleMatrix NumberOfRows = \"0\" NumberOfColumns = "
+                      "\"7\"></DoubleMatrix></Grid>\n"))
+                .first,
             0);
 }
 
@@ -259,13 +243,9 @@ TEST_F(HeaderXml, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
   writeXML(h, (dir + "h.sml").c_str());
   const std::string good = ReadFile(dir + "h.sml");
   setString(getField(h, "Other.Note"), std::string("bell\x07"));
-  try {
-    writeXML(h, (dir + "h.sml").c_str());
-    FAIL() << "a control character was written";
-  } catch (const CErrorExceptionManager& e) {
-    EXPECT_EQ(e.code(), 261124);
-    EXPECT_THAT(e.extra(), HasSubstr("Other.Note"));
-  }
+  const auto [code, extra] = Raised([&] { writeXML(h, (dir + "h.sml").c_str()); });
+  EXPECT_EQ(code, 261124);
+  EXPECT_THAT(extra, HasSubstr("Other.Note"));
   EXPECT_EQ(ReadFile(dir + "h.sml"), good);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);  // no temporary
   EXPECT_EQ(RaisedCode([&] { writeXML(h, work("missing/dir/h.sml").c_str()); }), 261124);
@@ -274,65 +254,46 @@ TEST_F(HeaderXml, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
 TEST_F(HeaderXml, MalformedFilesGiveAClearCode) {
   const std::string intField = "      <Count>12</Count>\n";
   const std::string good = wrap(intField);
-  struct Case {
-    const char* what;
-    std::string content;
-    int code;
-  };
-  const std::vector<Case> cases = {
-      {"well formed", good, 0},
-      {"truncated", good.substr(0, good.size() / 2), 261121},
-      {"empty file", "", 261121},
-      {"mismatched tag", wrap("      <Count>12</Scale>\n"), 261121},
-      {"wrong root", "<?xml version=\"1.0\" ?>\n<OTHER><Shapes/></OTHER>\n", 261121},
-      {"unknown section",
-       "<HEADER_INFO><Nobody><X>1</X></Nobody><Shapes>" + intField + "</Shapes></HEADER_INFO>", 0},
-      {"integer text", wrap("      <Count>twelve</Count>\n"), 261121},
-      {"integer beyond 32 bits", wrap("      <Count>2147483648</Count>\n"), 261121},
-      {"double with trailing text", wrap("      <Scale>1.5x</Scale>\n"), 261121},
-      {"huge count, two values",
-       wrap("<Times><DoubleVector NumberOfElements = \"2000000000\">"
-            "<DoubleValue ID = \"0\">1</DoubleValue><DoubleValue ID = \"1\">2</DoubleValue>"
-            "</DoubleVector></Times>\n"),
-       261121},
-      {"negative count", wrap("<Times><DoubleVector NumberOfElements = \"-1\"/></Times>\n"),
-       261121},
-      {"ID outside the size",
-       wrap("<Times><DoubleVector NumberOfElements = \"1\">"
-            "<DoubleValue ID = \"5\">1</DoubleValue></DoubleVector></Times>\n"),
-       261121},
-      {"huge matrix",
-       wrap("<Grid><DoubleMatrix NumberOfRows = \"1\" NumberOfColumns = "
-            "\"99999999\"><MatrixRow ID = \"0\"/></DoubleMatrix></Grid>\n"),
-       261121},
-      {"character beyond Latin-1", wrap("      <Label>&#8364;</Label>\n"), 261121},
-      {"10 MB value", wrap("      <Label>" + std::string(10u << 20, 'v') + "</Label>\n"), 261121},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(readCode(c.content), c.code);
-  }
-  // Read section by section, a section the file lacks is an error; a file of neither form is
-  // reported as not found.
+  EXPECT_EQ(read(good).first, 0);
+  EXPECT_EQ(
+      read("<HEADER_INFO><Nobody><X>1</X></Nobody><Shapes>" + intField + "</Shapes></HEADER_INFO>")
+          .first,
+      0);  // an unknown section
+  const std::string refused[] = {
+      good.substr(0, good.size() / 2),
+      "",
+      wrap("      <Count>12</Scale>\n"),
+      "<?xml version=\"1.0\" ?>\n<OTHER><Shapes/></OTHER>\n",
+      wrap("      <Count>twelve</Count>\n"),
+      wrap("      <Count>2147483648</Count>\n"),
+      wrap("      <Scale>1.5x</Scale>\n"),
+      wrap("<Times><DoubleVector NumberOfElements = \"2000000000\">"
+           "<DoubleValue ID = \"0\">1</DoubleValue><DoubleValue ID = \"1\">2</DoubleValue>"
+           "</DoubleVector></Times>\n"),
+      wrap("<Times><DoubleVector NumberOfElements = \"-1\"/></Times>\n"),
+      wrap("<Times><DoubleVector NumberOfElements = \"1\">"
+           "<DoubleValue ID = \"5\">1</DoubleValue></DoubleVector></Times>\n"),
+      wrap("<Grid><DoubleMatrix NumberOfRows = \"1\" NumberOfColumns = "
+           "\"99999999\"><MatrixRow ID = \"0\"/></DoubleMatrix></Grid>\n"),
+      wrap("      <Label>&#8364;</Label>\n"),  // beyond Latin-1
+      wrap("      <Label>" + std::string(10u << 20, 'v') + "</Label>\n")};
+  for (const std::string& content : refused)
+    EXPECT_EQ(read(content).first, 261121) << content.substr(0, 200);
+  // By section, a section the file lacks is an error; a file of neither form is not found.
   WriteFile(work("bad.sml"), good);
   CDescriptionHeader wider = header({"Shapes", "Other"});
   EXPECT_EQ(RaisedCode([&] { readHeader(wider, work("bad").c_str(), 1); }), 261122);
   EXPECT_FALSE(readHeader(wider, work("nothing").c_str()));
   EXPECT_THAT(processLog(), HasSubstr("File : " + work("nothing") + " Not Found"));
-  WriteFile(work("bad.sml"), wrap("      <Count>x</Count>\n"));
-  CDescriptionHeader h = header({"Shapes"});
-  try {
-    readHeader(h, work("bad").c_str());
-    FAIL();
-  } catch (const CErrorExceptionManager& e) {
-    EXPECT_THAT(e.extra(), HasSubstr("bad.sml"));
-    EXPECT_THAT(e.extra(), HasSubstr("Shapes.Count"));
-  }
+  EXPECT_THAT(read(wrap("      <Count>x</Count>\n")).second,
+              AllOf(HasSubstr("bad.sml"), HasSubstr("Shapes.Count")));
 }
 
-class WrittenHeader : public vlr_test::SuiteTest {
- protected:
-  CDescriptionHeader geocodedHeader(const char* geocoded) {
+using WrittenHeader = vlr_test::SuiteTest;
+
+// A geocoded image ("ok" counts) gets the map grid of its corner and spacing.
+TEST_F(WrittenHeader, GeocodedHeadersGetTheMapGrid) {
+  for (const std::string geocoded : {"ok", "NO"}) {
     CDescriptionHeader h =
         raster(100, 40, "FLOAT", {"RasterInfo", "RegistrationCoordinates", "DEMCoordinates"});
     setString(getField(h, "RasterInfo.GeocodedImage"), geocoded);
@@ -340,25 +301,18 @@ class WrittenHeader : public vlr_test::SuiteTest {
     setDouble(getField(h, "RegistrationCoordinates.PixelSpacingLonEast"), 0.25);
     setDouble(getField(h, "RegistrationCoordinates.LatNorthing"), 10.0);
     setDouble(getField(h, "RegistrationCoordinates.LonEasting"), -3.0);
-    return h;
+    writeHeader(h, work(geocoded + (geocoded == "ok" ? "_hdr" : ".sml")).c_str());
   }
-};
-
-TEST_F(WrittenHeader, GeocodedHeadersGetTheMapGrid) {
-  CDescriptionHeader h = geocodedHeader("ok");
-  writeHeader(h, work("geo_hdr").c_str());
+  EXPECT_THAT(ReadFile(work("NO.sml")), Not(HasSubstr("<DEMCoordinates>")));
   CDescriptionHeader read(std::vector<std::string>{"RasterInfo", "DEMCoordinates"});
-  ASSERT_TRUE(readHeader(read, work("geo.sml").c_str()));
-  EXPECT_EQ(getDouble(getField(read, "DEMCoordinates.NorthingCoordinateBegin")), 60.0);
-  EXPECT_EQ(getDouble(getField(read, "DEMCoordinates.NorthingGridSize")), -0.5);
-  EXPECT_EQ(getDouble(getField(read, "DEMCoordinates.NorthingCoordinateEnd")), 10.0);
-  EXPECT_EQ(getDouble(getField(read, "DEMCoordinates.EastingCoordinateBegin")), -3.0);
-  EXPECT_EQ(getDouble(getField(read, "DEMCoordinates.EastingGridSize")), 0.25);
-  EXPECT_EQ(getDouble(getField(read, "DEMCoordinates.EastingCoordinateEnd")), 7.0);
-
-  CDescriptionHeader plain = geocodedHeader("NO");
-  writeHeader(plain, work("plain.sml").c_str());
-  EXPECT_THAT(ReadFile(work("plain.sml")), Not(HasSubstr("<DEMCoordinates>")));
+  ASSERT_TRUE(readHeader(read, work("ok.sml").c_str()));
+  const std::pair<const char*, double> grid[] = {
+      {"NorthingCoordinateBegin", 60.0}, {"NorthingGridSize", -0.5},
+      {"NorthingCoordinateEnd", 10.0},   {"EastingCoordinateBegin", -3.0},
+      {"EastingGridSize", 0.25},         {"EastingCoordinateEnd", 7.0}};
+  for (const auto& [field, value] : grid)
+    EXPECT_EQ(getDouble(getField(read, (std::string("DEMCoordinates.") + field).c_str())), value)
+        << field;
 }
 
 TEST_F(WrittenHeader, TheSoftwareRowIsSetReplacedOrAppended) {
@@ -401,47 +355,26 @@ class HeaderText : public vlr_test::SuiteTest {
     return CDescriptionHeader(std::vector<std::string>{"Image", "Braced", "EnvisatFixHeader"});
   }
 
-  int readCode(const std::string& content) {
+  std::pair<int, std::string> read(const std::string& content) {
     WriteFile(work("bad_hdr"), content);
     CDescriptionHeader h = header();
-    return RaisedCode([&] { readHeader(h, work("bad").c_str()); });
+    return Raised([&] { readHeader(h, work("bad").c_str()); });
   }
 };
 
 TEST_F(HeaderText, OlderTextFormReadsEveryConstruct) {
   WriteFile(work("older_hdr"),
-            "# written by an older release\r\n"
-            "[Image]\r\n"
-            "Lines = 12\r\n"
-            "Lines=1500\r\n"
-            "Scale = NaN\n"
-            "Name = first, second {x}\n"
-            "Times = 1.5, -2e-3 ,  7159012.345\n"
-            "Tags = \"a, b\", plain , \"\", \"{brace}\"\n"
-            "Unknown = 3\n"
+            "# written by an older release\r\n[Image]\r\nLines = 12\r\nLines=1500\r\n"
+            "Scale = NaN\nName = first, second {x}\nTimes = 1.5, -2e-3 ,  7159012.345\n"
+            "Tags = \"a, b\", plain , \"\", \"{brace}\"\nUnknown = 3\n"
             "a line without an equals sign\n"
-            "Grid = {\n"
-            "  1, 2, 3\n"
-            "  ; a comment inside the block\n"
-            "  4, 5, 6\n"
-            "}\n"
-            "Points = {\n"
-            "  45.5, \"near, left\"\n"
-            "  , far\n"
-            "}\n"
-            "Nobody {\n"
-            "Note = not mine\n"
-            "}\n"
-            "Braced\n"
-            "{\n"
-            "  Note = \"quoted, with commas\"\n"
-            "  Level = -4\n"
-            "}\n"
-            "Level = 99\n"
+            "Grid = {\n  1, 2, 3\n  ; a comment inside the block\n  4, 5, 6\n}\n"
+            "Points = {\n  45.5, \"near, left\"\n  , far\n}\n"
+            "Nobody {\nNote = not mine\n}\n"
+            "Braced\n{\n  Note = \"quoted, with commas\"\n  Level = -4\n}\nLevel = 99\n"
             "[EnvisatFixHeader]\n"
             "PRODUCT=\"ASA_WSS_1PNPDE20040101_000000_000000002023_00000_00000_0000.N1\"\n"
-            "ABS_ORBIT=+09876\n"
-            "LINE_TIME_INTERVAL=+1.234567e-03<s>\n");
+            "ABS_ORBIT=+09876\nLINE_TIME_INTERVAL=+1.234567e-03<s>\n");
   CDescriptionHeader h = header();
   ASSERT_TRUE(readHeader(h, work("older").c_str()));
   EXPECT_EQ(getInteger(getField(h, "Image.Lines")), 1500);
@@ -475,7 +408,6 @@ TEST_F(HeaderText, OlderTextFormReadsEveryConstruct) {
   EXPECT_EQ(getInteger(getField(h, "EnvisatFixHeader.ABS_ORBIT")), 9876);
   EXPECT_EQ(getString(getField(h, "EnvisatFixHeader.LINE_TIME_INTERVAL")), "+1.234567e-03<s>");
 
-  // Section by section: every section is there, then one that is not.
   CDescriptionHeader bySection = header();
   EXPECT_TRUE(readHeader(bySection, work("older_hdr").c_str(), 1));
   EXPECT_EQ(getInteger(getField(bySection, "Braced.Level")), -4);
@@ -485,34 +417,19 @@ TEST_F(HeaderText, OlderTextFormReadsEveryConstruct) {
 }
 
 TEST_F(HeaderText, MalformedTextGivesAClearCode) {
-  struct Case {
-    const char* what;
-    std::string content;
-    int code;
-  };
-  const std::vector<Case> cases = {
-      {"integer text", "[Image]\nLines = many\n", 261121},
-      {"two values for a number", "[Image]\nLines = 1, 2\n", 261121},
-      {"double with a unit", "[Image]\nScale = 1.5<m>\n", 261121},
-      {"ragged matrix", "[Image]\nGrid = {\n1, 2\n3\n}\n", 261121},
-      {"too many sub-field values", "[Image]\nPoints = {\n1, a, extra\n}\n", 261121},
-      {"block for a vector", "[Image]\nTimes = {\n1\n}\n", 261121},
-      {"over-long line", "[Image]\nName = " + std::string((1u << 20) + 1, 'n') + "\n", 261121},
-      {"bad value in an unknown section", "[Nobody]\nLines = many\n", 0},
-      {"unterminated block", "[Image]\nGrid = {\n1, 2\n", 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(readCode(c.content), c.code);
-  }
-  WriteFile(work("bad_hdr"), "[Image]\nLines = many\n");
-  CDescriptionHeader h = header();
-  try {
-    readHeader(h, work("bad").c_str());
-    FAIL();
-  } catch (const CErrorExceptionManager& e) {
-    EXPECT_THAT(e.extra(), HasSubstr("Image.Lines"));
-  }
+  const std::pair<std::string, int> cases[] = {
+      {"[Image]\nLines = many\n", 261121},
+      {"[Image]\nLines = 1, 2\n", 261121},
+      {"[Image]\nScale = 1.5<m>\n", 261121},
+      {"[Image]\nGrid = {\n1, 2\n3\n}\n", 261121},
+      {"[Image]\nPoints = {\n1, a, extra\n}\n", 261121},
+      {"[Image]\nTimes = {\n1\n}\n", 261121},
+      {"[Image]\nName = " + std::string((1u << 20) + 1, 'n') + "\n", 261121},
+      {"[Nobody]\nLines = many\n", 0},
+      {"[Image]\nGrid = {\n1, 2\n", 0}};
+  for (const auto& [content, code] : cases)
+    EXPECT_EQ(read(content).first, code) << content.substr(0, 60);
+  EXPECT_THAT(read("[Image]\nLines = many\n").second, HasSubstr("Image.Lines"));
 }
 
 TEST_F(HeaderText, UnsetMandatoryFieldsAreReported) {
@@ -534,26 +451,16 @@ TEST_F(HeaderText, UnsetMandatoryFieldsAreReported) {
     EXPECT_THAT(log, HasSubstr(line));
 }
 
-// The header model: key files that define sections, and the paths that find fields.
+// Key files that define sections, and the paths that find fields.
 class DescriptionModel : public vlr_test::SuiteTest {
  protected:
   void SetUp() override {
     SuiteTest::SetUp();
     writeKeyFile("Alpha",
-                 "# fields of the first test section\n"
-                 "[Other]\n"
-                 "Ignored = I\n"
-                 "[Alpha]\n"
-                 "Count = I\n"
-                 "Scale\t=\tF\n"
-                 "Label = S\n"
-                 "Times = VD\n"
-                 "Grid = MI\n"
-                 "Names = VS\n"
-                 "CellType = S\n"
-                 "Points = 2 (Lat = VD, Tag = VS)\n"
-                 "[Beta]\n"
-                 "NotMine = I\n");
+                 "# fields of the first test section\n[Other]\nIgnored = I\n"
+                 "[Alpha]\nCount = I\nScale\t=\tF\nLabel = S\nTimes = VD\nGrid = MI\nNames = VS\n"
+                 "CellType = S\nPoints = 2 (Lat = VD, Tag = VS)\n"
+                 "[Beta]\nNotMine = I\n");
     writeKeyFile("Beta", " [Beta]\nCellType = S\nExtra = MD\n");
   }
 };
@@ -612,11 +519,6 @@ TEST_F(DescriptionModel, PathsFindTheSectionOrTheFirstField) {
   EXPECT_EQ(getField(header, "Scale")->type(), CVLR_FieldType::Double);
 }
 
-// The installation's section key files: each defines its section, and the fixed header holds every
-// keyword of real ENVISAT product headers.
-constexpr CVLR_FieldShape kS = CVLR_FieldShape::Scalar;
-constexpr CVLR_FieldType kT = CVLR_FieldType::String;
-
 // The keywords of the "KEY=value" lines of an ENVISAT file's main and specific product headers.
 std::set<std::string> productHeaderKeywords(const std::string& path) {
   constexpr size_t kMphSize = 1247;
@@ -636,7 +538,7 @@ std::set<std::string> productHeaderKeywords(const std::string& path) {
 
 using InstallationData = vlr_test::SuiteTest;
 
-TEST_F(InstallationData, EverySectionKeyFileDefinesItsSectionAndItsStructures) {
+TEST_F(InstallationData, EverySectionKeyFileDefinesItsSectionAndTheMandatoryFields) {
   std::vector<std::string> sections = NVLR_UTILITY_ProductHeaderSections();
   sections.push_back("ENVI_HeaderDescriptionType");
   for (const std::string& name : sections) {
@@ -653,6 +555,17 @@ TEST_F(InstallationData, EverySectionKeyFileDefinesItsSectionAndItsStructures) {
         EXPECT_EQ(sub.columns(), 3) << field.name() << "." << sub.name();
     }
   }
+  // The list the mandatory-field check reads names fields of these sections.
+  CDescriptionHeader header(NVLR_UTILITY_ProductHeaderSections());
+  std::istringstream list(ReadFile(inst_.root() + "/mandatory/vlr_raster_file.mandatory"));
+  std::string sectionName, field;
+  int listed = 0;
+  for (; list >> sectionName >> field; ++listed) {
+    CDescriptionSection* section = findSection(header, sectionName.c_str());
+    ASSERT_NE(section, nullptr) << sectionName;
+    EXPECT_NE(section->findField(field), nullptr) << sectionName << " " << field;
+  }
+  EXPECT_EQ(listed, 7);
 }
 
 TEST_F(InstallationData, FixedHeaderHoldsEveryKeywordOfRealProductHeaders) {
@@ -667,25 +580,10 @@ TEST_F(InstallationData, FixedHeaderHoldsEveryKeywordOfRealProductHeaders) {
     for (const std::string& key : keys) {
       const CDescriptionField* field = section->findField(key);
       ASSERT_NE(field, nullptr) << key << " of " << file;
-      EXPECT_EQ(field->shape(), kS) << key;
-      EXPECT_EQ(field->type(), kT) << key;
+      EXPECT_EQ(field->shape(), CVLR_FieldShape::Scalar) << key;
+      EXPECT_EQ(field->type(), CVLR_FieldType::String) << key;
     }
   }
-}
-
-// The mandatory-field check reads this list (its forms are covered with the check).
-TEST_F(InstallationData, MandatoryListNamesRasterFields) {
-  CDescriptionHeader header(NVLR_UTILITY_ProductHeaderSections());
-  std::istringstream list(ReadFile(inst_.root() + "/mandatory/vlr_raster_file.mandatory"));
-  std::string sectionName, name;
-  int listed = 0;
-  while (list >> sectionName >> name) {
-    CDescriptionSection* section = findSection(header, sectionName.c_str());
-    ASSERT_NE(section, nullptr) << sectionName;
-    EXPECT_NE(section->findField(name), nullptr) << sectionName << " " << name;
-    ++listed;
-  }
-  EXPECT_EQ(listed, 7);
 }
 
 }  // namespace

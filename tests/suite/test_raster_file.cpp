@@ -1,6 +1,5 @@
-// The suite raster file against bytes laid out by the tests themselves: every
-// cell type in both byte orders, packed bits, offsets beyond 4 GiB and
-// refused requests.
+// The suite raster file against bytes laid out here: every cell type in both byte
+// orders, packed bits, offsets beyond 4 GiB and refused requests.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <sys/stat.h>
@@ -8,12 +7,8 @@
 
 #include <cstdint>
 #include <cstring>
-#include <string>
-#include <vector>
 
-#include "runtime/error_codes.h"
 #include "suite/cell_types.h"
-#include "suite/description_header.h"
 #include "suite/raster_file.h"
 #include "suite_fixture.h"
 
@@ -29,8 +24,7 @@ struct Layout {
   const char* order = nullptr;
 };
 
-// Byte k (0 = least significant) of value `part` of a pixel: distinct within
-// a value, so a missing or a wrong swap shows.
+// Byte k (0 = least significant) of value `part` of a pixel, distinct within a value.
 unsigned char significance(int line, int pixel, int part, int k) {
   return static_cast<unsigned char>(line * 31 + pixel * 7 + part * 3 + k * 50 + 1);
 }
@@ -46,8 +40,7 @@ class RasterFileTest : public vlr_test::SuiteTest {
     return h;
   }
 
-  // The file as a writer in the given byte order lays it out; header,
-  // prefixes and suffixes hold marker bytes that must never be read.
+  // The file in the given byte order; header, prefixes and suffixes hold markers.
   std::string fileBytes(const Layout& l, bool mostSignificantFirst) {
     int values = 0;
     const int size = NVLR_UTILITY_CellTypeSize(NVLR_UTILITY_CellTypeCode(l.cellType), &values);
@@ -65,25 +58,14 @@ class RasterFileTest : public vlr_test::SuiteTest {
     return bytes;
   }
 
-  // The host-order bytes of the window, built from the values themselves.
+  // The window's bytes in host order (least significant first).
   static std::vector<unsigned char> expected(int firstLine, int lines, int firstPixel,
                                              int lastPixel, int values, int valueSize) {
     std::vector<unsigned char> out;
     for (int line = firstLine; line < firstLine + lines; ++line)
       for (int pixel = firstPixel; pixel <= lastPixel; ++pixel)
-        for (int part = 0; part < values; ++part) {
-          uint64_t v = 0;
-          for (int k = valueSize - 1; k >= 0; --k)
-            v = (v << 8) | significance(line, pixel, part, k);
-          unsigned char host[8];
-          if (valueSize == 1) host[0] = static_cast<uint8_t>(v);
-          const uint16_t v16 = static_cast<uint16_t>(v);
-          const uint32_t v32 = static_cast<uint32_t>(v);
-          if (valueSize == 2) std::memcpy(host, &v16, 2);
-          if (valueSize == 4) std::memcpy(host, &v32, 4);
-          if (valueSize == 8) std::memcpy(host, &v, 8);
-          out.insert(out.end(), host, host + valueSize);
-        }
+        for (int part = 0; part < values; ++part)
+          for (int k = 0; k < valueSize; ++k) out.push_back(significance(line, pixel, part, k));
     return out;
   }
 };
@@ -175,11 +157,9 @@ TEST_F(RasterFileTest, RefusedDescriptionsAndRequests) {
     CRasterFile raster;
     return RaisedCode([&] { raster.openRead(path.c_str(), h); });
   };
-  EXPECT_EQ(openCode({3, 4, "float"}), vlr::kCodeFileNotParsed);
-  EXPECT_EQ(openCode({0, 4, "SHORT"}), vlr::kCodeFileNotParsed);
-  EXPECT_EQ(openCode({3, 500001, "SHORT"}), vlr::kCodeFileNotParsed);
-  EXPECT_EQ(openCode({3, 4, "SHORT", -1}), vlr::kCodeFileNotParsed);
-  EXPECT_EQ(openCode({3, 4, "SHORT", 0, 0, -8}), vlr::kCodeFileNotParsed);
+  for (const Layout& l : {Layout{3, 4, "float"}, Layout{0, 4, "SHORT"}, Layout{3, 500001, "SHORT"},
+                          Layout{3, 4, "SHORT", -1}, Layout{3, 4, "SHORT", 0, 0, -8}})
+    EXPECT_EQ(openCode(l), vlr::kCodeFileNotParsed) << l.lines << " " << l.pixels;
   {
     CDescriptionHeader h = header(good);
     getField(h, "RasterInfo.CellType")->clear();
@@ -207,7 +187,7 @@ TEST_F(RasterFileTest, RefusedDescriptionsAndRequests) {
   EXPECT_EQ(RaisedCode([&] { raster.writeLines(0, 1, buffer); }), vlr::kCodeFileWrite);
   raster.close();
 
-  // A file shorter than its description is a read failure, not garbage.
+  // A file shorter than its description is a read failure.
   vlr_test::WriteFile(path, fileBytes(good, false).substr(0, 20));
   raster.openRead(path.c_str(), h);
   EXPECT_EQ(RaisedCode([&] { raster.readLines(2, 1, 0, 3, buffer); }), vlr::kCodeFileRead);
@@ -233,7 +213,6 @@ TEST_F(RasterFileTest, WrittenLinesReadBackAndMissingLinesBecomeZeros) {
   const size_t record = 2 + 3 * 4 + 1;
   ASSERT_EQ(bytes.size(), 5 + 4 * record);
   EXPECT_EQ(bytes.substr(0, 5 + 2), std::string(7, '\0'));
-  // Most significant byte first: -2 is FF FE, 0x1234 is 12 34.
   EXPECT_EQ(bytes.substr(5 + 2, 4), std::string("\x00\x01\xFF\xFE", 4));
   EXPECT_EQ(bytes.substr(5 + 2 + 8, 4), std::string("\x12\x34\x80\x00", 4));
   EXPECT_EQ(bytes[5 + record - 1], '\0');
@@ -247,7 +226,7 @@ TEST_F(RasterFileTest, WrittenLinesReadBackAndMissingLinesBecomeZeros) {
   EXPECT_EQ(std::memcmp(got, lines, sizeof lines), 0);
   EXPECT_EQ(got[2][5], 0);
   raster.close();
-  // Least significant byte first is the host order here: written as given.
+  // Least significant byte first is the host order: written as given.
   setString(getField(h, "RasterInfo.BytesOrder"), "LSBF");
   raster.openWrite(work("lsbf").c_str(), h);
   raster.writeLines(0, 2, lines);

@@ -1,6 +1,5 @@
-// The host's side of a run of the tool: starting it, checking the records a
-// host reads, and reading ".sml" headers with Python's XML parser, never with
-// the suite library under test.
+// The host's side of a run of the tool: starting it, checking the records a host
+// reads, and reading ".sml" headers with Python's XML parser.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,8 +13,6 @@
 #include <map>
 #include <set>
 #include <sstream>
-#include <string>
-#include <vector>
 
 #include "installation.h"
 #include "synth_run.h"
@@ -23,20 +20,18 @@
 namespace vlr_test {
 
 constexpr const char* kPython = "/usr/bin/python3";
-// The host's command words, the text of an argument not given, and figures of
-// every wide-swath product.
+// The command words, an argument not given, and figures of every wide-swath product.
 constexpr const char* kImport = "main_import_ESA#";
 constexpr const char* kMultilook = "main_multilook_WSS#";
 constexpr const char* kNotOK = "NotOK";
 constexpr int kSubSwaths = 5;
 constexpr double kHalfSpeedOfLight = 149896229.0;
 
-// "name=value" for the first element of each wanted name (vector elements
-// joined by '|'), and "OtherInfo.KEY=value" per OtherInfo row.
+// "name=value" for the first element of each name (vectors joined by '|'), and
+// "OtherInfo.KEY=value" per OtherInfo row.
 constexpr const char* kSmlReader = R"(
 import sys, xml.etree.ElementTree as E
 def name(e): return e.tag.split('}')[-1]
-want = set(sys.argv[2].split(','))
 seen = set()
 for e in E.parse(sys.argv[1]).getroot().iter():
     n = name(e)
@@ -45,7 +40,7 @@ for e in E.parse(sys.argv[1]).getroot().iter():
             if name(row) == 'MatrixRow':
                 cells = [c.text or '' for c in row if name(c) == 'StringValue']
                 print('OtherInfo.%s=%s' % (cells[0], cells[1]))
-    elif n in want and n not in seen:
+    elif n not in seen:
         seen.add(n)
         values = [v.text or '' for v in e.iter() if name(v).endswith('Value')]
         print('%s=%s' % (n, '|'.join(values) if values else (e.text or '').strip()))
@@ -53,9 +48,9 @@ for e in E.parse(sys.argv[1]).getroot().iter():
 
 using SmlFields = std::map<std::string, std::string>;
 
-// The wanted fields (comma-separated names) of the header sml.
-inline SmlFields ReadSml(const std::string& sml, const char* wanted) {
-  const RunResult r = RunProgram({kPython, "-c", kSmlReader, sml, wanted}, {}, true);
+// The fields of the header sml.
+inline SmlFields ReadSml(const std::string& sml) {
+  const RunResult r = RunProgram({kPython, "-c", kSmlReader, sml}, {}, true);
   EXPECT_EQ(r.status, 0) << sml << ": " << r.err;
   SmlFields fields;
   std::istringstream lines(r.out);
@@ -86,8 +81,7 @@ struct Outcome {
   bool workingFileLeft = false;
 };
 
-// Runs command word + argument-list file as the host does, with further
-// variables for the tool.
+// Runs command word + argument-list file as the host does, with further variables.
 inline Outcome RunAsHost(const TempInstallation& inst, const std::string& word,
                          const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& env = {}) {
@@ -104,28 +98,25 @@ inline Outcome RunAsHost(const TempInstallation& inst, const std::string& word,
   return o;
 }
 
-// Exit 0, the START record of `title` with the `inputs` text, SUCCESSFUL and
-// END in that order, no error anywhere, the working file deleted.
+// Exit 0, START of `title` with the `inputs` text, SUCCESSFUL and END in that order,
+// no error anywhere, the working file deleted.
 inline void ExpectSuccessRecords(const Outcome& o, const std::string& title,
                                  const std::string& inputs) {
   ASSERT_EQ(o.status, 0) << o.error << o.log;
   const size_t start = o.log.find("\nSTART : " + title + "  [");
   const size_t successful = o.log.find("\n\nSUCCESSFUL\n\n");
   const size_t end = o.log.find("\nEND : ");
-  EXPECT_NE(start, std::string::npos) << o.log;
   EXPECT_NE(o.log.find(inputs), std::string::npos) << o.log;
-  EXPECT_NE(successful, std::string::npos) << o.log;
   EXPECT_NE(end, std::string::npos) << o.log;
-  EXPECT_LT(start, successful);
-  EXPECT_LT(successful, end);
+  EXPECT_LT(start, successful) << o.log;  // npos for a missing record
+  EXPECT_LT(successful, end) << o.log;
   EXPECT_EQ(o.log.find("ERROR"), std::string::npos) << o.log;
   EXPECT_EQ(o.error, "");
   EXPECT_FALSE(o.workingFileLeft);
 }
 
-// The code as exit status (255 beyond a byte), the error file naming the code
-// and `extra`, the START record of `title`, the ERROR record with `logText`,
-// no SUCCESSFUL, the working file left for the host.
+// The code as exit status (255 beyond a byte) and in the error file with `extra`,
+// START of `title`, ERROR with `logText`, no SUCCESSFUL, the working file left.
 inline void ExpectFailureRecords(const Outcome& o, int code, const std::string& extra,
                                  const std::string& title, const std::string& logText) {
   EXPECT_EQ(o.status, code <= 255 ? code : 255) << o.error;
@@ -170,8 +161,7 @@ inline std::string SubSwath(int k) {
   return "SubSwath" + std::to_string(k);
 }
 
-// Tests that run the tool on generated products: one installation, one
-// scratch folder and the products of each generator argument text.
+// Tests that run the tool: one installation, one scratch folder, the generated products.
 class HostRunTest : public ::testing::Test {
  protected:
   static TempInstallation& inst() { return state().inst; }
@@ -199,8 +189,7 @@ class HostRunTest : public ::testing::Test {
                                 run.dir + "ASA_INS_* " + desFolder()),
               0);
   }
-  // The installation's multilook parameter file with the given keys set to
-  // new values; an empty value removes the key.
+  // The installed multilook parameters with keys set anew; an empty value removes one.
   static void parameters(const std::map<std::string, std::string>& edits) {
     std::istringstream in(ReadFile(SourceDir() + "/data/install/parameters_multilook.hdr"));
     std::string out;

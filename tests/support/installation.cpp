@@ -57,12 +57,11 @@ RunResult RunProgram(const std::vector<std::string>& argv,
       if (eq) vars[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
     }
   }
-  for (const auto& kv : env) {
-    if (kv.second.empty()) {
-      vars.erase(kv.first);
-    } else {
-      vars[kv.first] = kv.second;
-    }
+  for (const auto& [name, value] : env) {
+    if (value.empty())
+      vars.erase(name);
+    else
+      vars[name] = value;
   }
   std::vector<std::string> envStrings;
   for (const auto& kv : vars) envStrings.push_back(kv.first + "=" + kv.second);
@@ -80,12 +79,10 @@ RunResult RunProgram(const std::vector<std::string>& argv,
   const int errFd = mkstemp(errName);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  auto isClosed = [&](int fd) {
-    return std::find(closedDescriptors.begin(), closedDescriptors.end(), fd) !=
-           closedDescriptors.end();
-  };
-  if (!isClosed(1)) posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-  if (!isClosed(2)) posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+  for (const int fd : {1, 2}) {  // captured unless closed
+    if (std::count(closedDescriptors.begin(), closedDescriptors.end(), fd) == 0)
+      posix_spawn_file_actions_adddup2(&actions, fd == 1 ? outFd : errFd, fd);
+  }
   for (int fd : closedDescriptors) posix_spawn_file_actions_addclose(&actions, fd);
   pid_t pid;
   RunResult r;

@@ -31,10 +31,8 @@ class TempInstallation {
   // The host's files: the working file with a percent and message, "_batch_ok".
   void hostFiles(int percent = 0, const std::string& message = "Starting") const;
 
-  // Runs the tool with the command string as its arguments, with
-  // VELORAN_INIT_DIR pointing here unless env overrides it (an empty value
-  // removes the variable), and the given standard descriptors (0, 1, 2)
-  // closed, as a careless host may start it.
+  // Runs the tool with the command string, VELORAN_INIT_DIR pointing here unless env
+  // overrides it (an empty value removes a variable), the given descriptors closed.
   RunResult run(const std::string& command, const std::map<std::string, std::string>& env = {},
                 const std::vector<int>& closed = {}) const;
 
@@ -46,15 +44,13 @@ class TempInstallation {
 };
 
 std::string ReadFile(const std::string& path);
-// The text with every local time text ("Sun Dec 06 10:13:56 2026") replaced
-// by "<TIME>", for comparing whole log records.
+// The text with every local time ("Sun Dec 06 10:13:56 2026") replaced by "<TIME>".
 std::string MaskLocalTimes(const std::string& text);
 void WriteFile(const std::string& path, const std::string& content);
 bool Exists(const std::string& path);
 std::string ToolPath();
 std::string SourceDir();
-// Runs a program with arguments and an environment, the given standard
-// descriptors closed in it instead of captured; returns its result.
+// Runs a program with arguments and environment, the given descriptors closed.
 RunResult RunProgram(const std::vector<std::string>& argv,
                      const std::map<std::string, std::string>& env, bool inheritEnvironment,
                      const std::vector<int>& closedDescriptors = {});

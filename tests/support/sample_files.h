@@ -1,7 +1,5 @@
-// The real ENVISAT files bundled in data/samples/envisat.  Including this
-// header registers a check that runs before any test of the executable: when
-// one of the files is missing, every test fails with the file's name instead
-// of reading past an empty orbit or header.
+// The real ENVISAT files bundled in data/samples/envisat.  Including this header
+// ends the test program with the missing file's name before any test runs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,8 +29,7 @@ class SampleFilesPresent : public ::testing::Environment {
       if (stat(f->c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         ADD_FAILURE() << "missing sample file " << *f;
     }
-    // A fatal failure here would only mark the tests skipped, which the test
-    // driver counts as passed: end the executable with a failure instead.
+    // A fatal failure would only skip the tests, which counts as passed.
     if (::testing::Test::HasFailure()) {
       std::fprintf(stderr, "the bundled sample files are incomplete\n");
       std::exit(1);

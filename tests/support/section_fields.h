@@ -1,6 +1,5 @@
-// Generic helpers over the field descriptors of a section: fill every field
-// with distinct values, compare two sections field by field, and write the
-// parameter-file form of a section.
+// Helpers over the field descriptors of a section: distinct values, field-by-field
+// comparison and the parameter-file form.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,8 +13,7 @@
 
 namespace section_test {
 
-// Value k of a field as the parameter-file text, with every digit needed to
-// restore it exactly.
+// Value k of a field as parameter-file text, with every digit needed to restore it.
 inline std::string valueText(const parElement& e, int k) {
   char item[600] = "";
   switch (e.type) {
@@ -37,8 +35,7 @@ inline std::string valueText(const parElement& e, int k) {
   return item;
 }
 
-// Field i gets values derived from i and `seed`, so that two fills with
-// different seeds differ everywhere.
+// Values derived from the field and `seed`: two fills with different seeds differ everywhere.
 inline void fill(GeneralSAR_BaseXML& s, int seed) {
   for (int i = 0; i < s.elementCount(); ++i) {
     const parElement& e = s.element(i);
@@ -64,8 +61,7 @@ inline void expectSameFields(GeneralSAR_BaseXML& a, GeneralSAR_BaseXML& b) {
   }
 }
 
-// "[section]" and one record per field; `keys` renames fields, fields named
-// in `skip` are left out.
+// "[section]" and one record per field; `keys` renames fields, those in `skip` are left out.
 inline std::string legacyText(GeneralSAR_BaseXML& s, const std::string& section,
                               const std::map<std::string, std::string>& keys = {},
                               const std::set<std::string>& skip = {}) {

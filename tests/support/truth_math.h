@@ -1,6 +1,5 @@
-// Closed forms the tests compare the tool against: calendar dates as seconds
-// since 1985 and points of the WGS 84 ellipsoid as Earth-fixed coordinates.
-// Written from the definitions, independently of the code under test.
+// Closed forms written from the definitions, independently of the code under test:
+// dates as seconds since 1985, points of the WGS 84 ellipsoid as Earth-fixed coordinates.
 #pragma once
 
 #include <array>
