@@ -1,6 +1,5 @@
 // BufferFile: the "RasterInfo" header, clone and copy.  The description is
 // the one of DataFile, whose checks, older header form and copy are used.
-#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -59,11 +58,9 @@ int BufferFile::readhdr(const char* file) {
   name_ = header.substr(0, header.size() - kExtensionLength);
   header_offset_field_ = -1.0;
   if (readAuxiliaryFile(header.c_str(), kChannel, kSection)) {
-    const double v = header_offset_field_;
-    if (!(v >= 0.0 && v <= static_cast<double>(DataFile::kMaxHeaderOffset)) || std::floor(v) != v) {
+    if (!DataFile::xml_sizes_are_whole_numbers(header.c_str()))
       VLR_FAIL("Invalid raster header!", vlr::kLibInconsistent);
-    }
-    header_offset_ = static_cast<int64_t>(v);
+    header_offset_ = static_cast<int64_t>(header_offset_field_);
   } else if (header == name_ + ".hdr") {
     // The older parameter-file form.
     DataFile df;

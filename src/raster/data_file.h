@@ -116,6 +116,9 @@ class DataFile : public GeneralSAR_Base {
   // 0 when the description is possible (counts not negative, known cell
   // type and byte order, line and file size within the limits above),
   // else 1.
+  // Whether the size and offset fields of the XML header `header` are
+  // whole numbers within their range, as written (not a numeric prefix).
+  static bool xml_sizes_are_whole_numbers(const char* header);
   int check_description() const;
   // The same check on a description given by its values (for classes that
   // hold the description in members of their own).

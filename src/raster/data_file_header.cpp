@@ -1,7 +1,9 @@
 // The "RasterInfo" header of a raster data file.
-#include <cmath>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
+#include "metadata_framework/tessal_xml.h"
 #include "profile/profile.h"
 #include "raster/data_file.h"
 #include "runtime/error_codes.h"
@@ -13,7 +15,44 @@ constexpr const char* kSection = "RasterInfo";
 constexpr int kChannel = 1;
 constexpr int kIntMax = 2147483647;
 
+// The whole-number fields with their largest value.  A header comes from
+// outside: "1.5", "1e300", "12abc" or a number beyond the range is refused,
+// never read as a prefix or clamped.
+struct WholeField {
+  const char* key;
+  int64_t max;
+};
+constexpr WholeField kWholeFields[] = {{"HeaderOffset", DataFile::kMaxHeaderOffset},
+                                       {"RowPrefix", kIntMax},
+                                       {"NrOfPixelsPerLine", kIntMax},
+                                       {"NrOfLinesPerImage", kIntMax}};
+
+// A decimal whole number within [0, max], blanks around it allowed.
+bool WholeNumber(const char* text, int64_t max, int64_t* out) {
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(text, &end, 10);
+  if (end == text || errno == ERANGE || v < 0 || v > max) return false;
+  while (*end == ' ' || *end == '\t' || *end == '\r' || *end == '\n') ++end;
+  if (*end != '\0') return false;
+  *out = v;
+  return true;
+}
+
 }  // namespace
+
+bool DataFile::xml_sizes_are_whole_numbers(const char* header) {
+  tessalxml document(header);
+  for (const WholeField& f : kWholeFields) {
+    char text[64];
+    int64_t value = 0;
+    if (document.readString(kChannel, (std::string(kSection) + "/" + f.key).c_str(), text,
+                            sizeof text) != 0 ||
+        !WholeNumber(text, f.max, &value))
+      return false;
+  }
+  return true;
+}
 
 void DataFile::refreshParameters() {
   addElementInt("NrOfLinesPerImage", &lines_per_image, 1, 0, kIntMax, true);
@@ -32,16 +71,17 @@ void DataFile::refreshParameters() {
 // byte order as texts.
 int DataFile::read_legacy_hdr() {
   const char* file = header_name_.c_str();
-  int value = 0;
-  int64_t offset = 0;
-  if (GetMyProfileInt64Array(kSection, "HeaderOffset", &offset, 1, file) != 0) return 1;
-  header_offset = offset;
-  if (GetMyProfileIntArray(kSection, "RowPrefix", &value, 1, file) != 0) return 1;
-  row_prefix = value;
-  if (GetMyProfileIntArray(kSection, "NrOfPixelsPerLine", &value, 1, file) != 0) return 1;
-  pixels_per_line = value;
-  if (GetMyProfileIntArray(kSection, "NrOfLinesPerImage", &value, 1, file) != 0) return 1;
-  lines_per_image = value;
+  int64_t values[4] = {};
+  for (size_t k = 0; k < 4; ++k) {
+    char field[kProfileBufferSize];
+    if (GetMyProfileString(kSection, kWholeFields[k].key, field, sizeof field, file) != 0 ||
+        !WholeNumber(field, kWholeFields[k].max, &values[k]))
+      return 1;
+  }
+  header_offset = values[0];
+  row_prefix = static_cast<int>(values[1]);
+  pixels_per_line = static_cast<int>(values[2]);
+  lines_per_image = static_cast<int>(values[3]);
   char text[kProfileBufferSize];
   if (GetMyProfileString(kSection, "CellType", text, sizeof text, file) != 0) return 1;
   cell_type = cell_type_from_text(text);
@@ -60,12 +100,9 @@ int DataFile::read_hdr(const char* name) {
   buffer_size_ = 0;
   header_offset_field_ = -1.0;
   if (readAuxiliaryFile(header_name_.c_str(), kChannel, kSection)) {
-    // Whole numbers only, within the supported range.
-    const double v = header_offset_field_;
-    if (!(v >= 0.0 && v <= static_cast<double>(kMaxHeaderOffset)) || std::floor(v) != v) {
+    if (!xml_sizes_are_whole_numbers(header_name_.c_str()))
       VLR_FAIL("Invalid raster header!", vlr::kLibInconsistent);
-    }
-    header_offset = static_cast<int64_t>(v);
+    header_offset = static_cast<int64_t>(header_offset_field_);
   } else if (read_legacy_hdr() != 0) {
     VLR_FAIL("Cannot read raster header!", vlr::kLibInconsistent);
   }

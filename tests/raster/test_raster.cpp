@@ -437,8 +437,10 @@ TEST_F(RasterHeaderTest, HostileHeadersAreRefused) {
              {"NrOfLinesPerImage", "-1", true},
              {"RowPrefix", "-17", true},
              {"HeaderOffset", "-12", true},
-             {"HeaderOffset", "1.5", false},
-             {"HeaderOffset", "1e300", false},
+             {"HeaderOffset", "1.5", true},
+             {"HeaderOffset", "1e300", true},
+             {"NrOfLinesPerImage", "99999999999999999999", true},
+             {"RowPrefix", "12abc", true},
              {"CellType", "10", false},
              {"CellType", "-1", false},
              {"ByteOrder", "2", false},
@@ -454,10 +456,6 @@ TEST_F(RasterHeaderTest, HostileHeadersAreRefused) {
     keys[c.key] = c.value;
     EXPECT_EQ(ReadHeader(Legacy(keys), &df), 1);
   }
-  auto keys = GoodLegacy();
-  keys["NrOfLinesPerImage"] = "99999999999999999999";
-  EXPECT_EQ(ReadHeader(Legacy(keys), &df), 1);
-
   // Not a header at all, and no header.
   EXPECT_EQ(ReadHeader(std::string("\x01\xff<Tessal\0[Raster", 17), &df), 1);
   EXPECT_EQ(ReadHeader("", &df), 1);
