@@ -306,8 +306,19 @@ TEST_F(MultilookUniformScene, BurstTimesFollowTheBurstStructure) {
   const Output damaged = multilook(Imported{p.run, root}, "T_pwr", false);
   ASSERT_EQ(damaged.code, 0);
   EXPECT_TRUE(damaged.image.v == plain().image.v);
-  // A sub-swath header without a burst cycle is refused.
+  // Sub-swaths may differ in line interval by rounding (below 1e-3), not by more.
   std::string sml = vlr_test::ReadFile(root + "2_slc.sml");
+  const size_t az = sml.find("<PixelSpacingAz>") + 16;
+  ASSERT_GT(az, 16u);
+  const double spacing = std::stod(sml.substr(az));
+  for (const auto& [scale, code] : {std::pair{1.0004, 0}, {1.003, vlr::kLibInconsistent}}) {
+    std::string edited = sml;
+    edited.replace(az, sml.find('<', az) - az, std::to_string(spacing * scale));
+    vlr_test::WriteFile(root + "2_slc.sml", edited);
+    EXPECT_EQ(multilook(Imported{p.run, root}, "I_pwr", false).code, code) << scale;
+  }
+  EXPECT_NE(processLog().find("Sub-swaths with different line intervals"), std::string::npos);
+  // A sub-swath header without a burst cycle is refused.
   const size_t at = sml.find("<Inter_Burst_Time>") + 18;
   ASSERT_GT(at, 18u);
   vlr_test::WriteFile(root + "2_slc.sml", sml.replace(at, sml.find('<', at) - at, "0"));
@@ -374,6 +385,11 @@ TEST_F(MultilookParameters, MissingKeysAndRanges) {
   vlr_test::WriteFile(work("in.hdr"), "[mlookInput]\nLevel1Filename = R\n");
   EXPECT_EQ(input.readpar(work("in.hdr").c_str()), 1);
   EXPECT_EQ(input.BurstsToProcess, 0);
+  // A sub-swath name longer than the name fields is refused as such, not as a missing file.
+  std::snprintf(input.Level1Filename, kMlookNameSize, "%s", std::string(509, 'R').c_str());
+  mlook_output output;
+  EXPECT_EQ(mlook(&conf, &input, &output).readimages_kestova(), vlr::kLibInconsistent);
+  EXPECT_NE(processLog().find("Sub-swath file name too long"), std::string::npos);
 }
 
 TEST_F(MultilookParameters, LookCountFollowsTheWidestSwathAndCentresSpanEachBand) {

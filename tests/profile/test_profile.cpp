@@ -328,6 +328,7 @@ TEST_F(ProfileDeathTest, CheckedFormsEndTheProcessWithStatusOne) {
   int v[2];
   char buffer[8];
   EXPECT_EQ(GetCheckMyProfileIntArray("S", "K", v, 1, p), 0);
+  EXPECT_EQ(WriteCheckMyProfileString("S", "T", "x", p), 0);  // a write that works goes on
   EXPECT_EXIT(GetCheckMyProfileString("S", "None", buffer, 8, p), testing::ExitedWithCode(1),
               "Error in GetMyProfileString: section S, key None, file " + f);
   EXPECT_EXIT(WriteCheckMyProfileInt("S", nullptr, 5, p), testing::ExitedWithCode(1),

@@ -743,21 +743,38 @@ TEST_F(BufferFileTest, HostileSizesAreRefused) {
   EXPECT_EQ(BufferFile().readhdr(path("missing.hdr").c_str()), 1);
 }
 
-// A written window reads back; a header that cannot be written is a write failure.
-TEST_F(BufferFileTest, WrittenWindowsReadBackAndFailedHeaderWritesAreReported) {
+// A written window reads back, single samples come from their place in the file's byte order;
+// a window or header that cannot be written is a write failure.
+TEST_F(BufferFileTest, WrittenWindowsReadBackAndFailedWritesAreReported) {
   BufferFile bf;
-  MakeShortComplex(&bf);
+  const std::string bytes = MakeShortComplex(&bf);
   ASSERT_EQ(bf.open(BufferFile::kOpUpdate), 0);
   std::vector<fcomplex> in(10), out(10);
   for (size_t k = 0; k < in.size(); ++k) in[k] = fcomplex(3.0f * k, -2.0f * k);
   ASSERT_EQ(bf.writebuffer(in.data(), 2, 2, 3, 5), 0);
   ASSERT_EQ(bf.readbuffer(out.data(), 2, 2, 3, 5), 0);
   EXPECT_EQ(out, in);
+  bf.setType(CT_INT16);  // the same lines as real and imaginary parts
+  bf.setSamples(2 * kBufferPixels);
+  for (const int line : {0, kBufferLines - 1}) {
+    for (const int k : {0, 7, 2 * kBufferPixels - 1}) {
+      const size_t at = kOffset + line * (kPrefix + 4 * kBufferPixels) + kPrefix + 2 * k;
+      const auto big = static_cast<int16_t>((uint8_t(bytes[at]) << 8) | uint8_t(bytes[at + 1]));
+      EXPECT_EQ(bf.readShort(line, k), big) << line << " " << k;
+    }
+  }
   ASSERT_EQ(bf.close(), 0);
 
   BufferFile full;
   full.setFilename("/dev/full");
+  full.setType(CT_INT16);
+  full.setSamples(4);
+  full.setLines(1);
+  full.setFileEndian(endi() == 'm' ? 0 : 1);  // samples swapped on their way out
   ASSERT_EQ(full.open(BufferFile::kOpWrite), 0);
+  ASSERT_EQ(full.initbuffer(0, 0), 0);
+  const short row[4] = {1, 2, 3, 4};
+  EXPECT_EQ(full.writebuffer(row, 0, 1, 0, 4), 5);
   EXPECT_NE(full.writeOffset("header", 6), 0);
 }
 
