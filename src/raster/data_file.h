@@ -113,12 +113,12 @@ class DataFile : public GeneralSAR_Base {
   int64_t line_offset(int64_t line) const { return header_offset + line * line_length(); }
   // HeaderOffset + NrOfLinesPerImage x L.
   int64_t data_size() const { return header_offset + lines_per_image * line_length(); }
-  // 0 when the description is possible (counts not negative, known cell
-  // type and byte order, line and file size within the limits above),
-  // else 1.
   // Whether the size and offset fields of the XML header `header` are
   // whole numbers within their range, as written (not a numeric prefix).
   static bool xml_sizes_are_whole_numbers(const char* header);
+  // 0 when the description is possible (counts not negative, known cell
+  // type and byte order, line and file size within the limits above),
+  // else 1.
   int check_description() const;
   // The same check on a description given by its values (for classes that
   // hold the description in members of their own).
