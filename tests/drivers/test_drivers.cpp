@@ -1,7 +1,6 @@
 // Choice of auxiliary files from the auxiliary list by the product's sensing start.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 

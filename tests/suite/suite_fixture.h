@@ -1,5 +1,4 @@
-// An in-process installation for the suite library's tests, where a raise throws
-// CErrorExceptionManager instead of ending the process.
+// An in-process installation for the suite library, where a raise throws instead of ending.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,11 +1,9 @@
-// Suite headers: the model of sections and fields, the installation's key files,
-// the "_hdr" text form and the ".sml" form.
+// Suite headers: sections and fields, the installed key files, the "_hdr" and ".sml" forms.
 #include <gmock/gmock.h>
 
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -386,21 +384,18 @@ TEST_F(HeaderText, OlderTextFormReadsEveryConstruct) {
   EXPECT_EQ(getDouble(times, 2), 7159012.345);
   CDescriptionField* tags = getField(h, "Image.Tags");
   ASSERT_EQ(tags->columns(), 4);
-  EXPECT_EQ(getString(tags, 0), "a, b");
-  EXPECT_EQ(getString(tags, 1), "plain");
-  EXPECT_TRUE(tags->isSetAt(0, 2));
-  EXPECT_EQ(getString(tags, 2), "");
-  EXPECT_EQ(getString(tags, 3), "{brace}");
+  EXPECT_EQ(std::make_tuple(getString(tags, 0), getString(tags, 1), tags->isSetAt(0, 2),
+                            getString(tags, 2), getString(tags, 3)),
+            std::make_tuple("a, b", "plain", true, "", "{brace}"));
   CDescriptionField* grid = getField(h, "Image.Grid");
   ASSERT_EQ(grid->rows(), 2);
   ASSERT_EQ(grid->columns(), 3);
   EXPECT_EQ(getIntegerAt(grid, 1, 2), 6);
   const auto& points = getField(h, "Image.Points")->subFields();
   ASSERT_EQ(points[0].columns(), 2);
-  EXPECT_EQ(points[0].getDoubleAt(0, 0), 45.5);
-  EXPECT_FALSE(points[0].isSetAt(0, 1));
-  EXPECT_EQ(points[1].getStringAt(0, 0), "near, left");
-  EXPECT_EQ(points[1].getStringAt(0, 1), "far");
+  EXPECT_EQ(std::make_tuple(points[0].getDoubleAt(0, 0), points[0].isSetAt(0, 1),
+                            points[1].getStringAt(0, 0), points[1].getStringAt(0, 1)),
+            std::make_tuple(45.5, false, "near, left", "far"));
   EXPECT_EQ(getString(getField(h, "Braced.Note")), "quoted, with commas");
   EXPECT_EQ(getInteger(getField(h, "Braced.Level")), -4);
   EXPECT_EQ(getString(getField(h, "EnvisatFixHeader.PRODUCT")),

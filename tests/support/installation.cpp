@@ -1,6 +1,5 @@
 #include "installation.h"
 
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -107,9 +106,7 @@ TempInstallation::TempInstallation(bool trace) {
   root_ = name;
   std::vector<std::string> argv = {"/bin/bash", SourceDir() + "/scripts/make-installation"};
   if (trace) argv.push_back("--trace");
-  argv.push_back("--bin");
-  argv.push_back(VLR_BIN_DIR);
-  argv.push_back(root_);
+  argv.insert(argv.end(), {"--bin", VLR_BIN_DIR, root_});
   const RunResult r = RunProgram(argv, {}, true);
   if (r.status != 0) throw std::runtime_error("make-installation failed: " + r.err);
 }
@@ -153,10 +150,9 @@ RunResult TempInstallation::run(const std::string& command,
 
 void TempInstallation::useInProcess() const {
   setenv("VELORAN_INIT_DIR", root_.c_str(), 1);
-  unsetenv("VELORAN_WORKING_DIR");
-  unsetenv("VELORAN_BATCH_DIR");
-  unsetenv("VELORAN_WORKING_FILE");
-  unsetenv("VELORAN_GCP_DATABASE_DIR");
+  for (const char* name : {"VELORAN_WORKING_DIR", "VELORAN_BATCH_DIR", "VELORAN_WORKING_FILE",
+                           "VELORAN_GCP_DATABASE_DIR"})
+    unsetenv(name);
 }
 
 }  // namespace vlr_test

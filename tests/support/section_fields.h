@@ -1,5 +1,4 @@
-// Helpers over the field descriptors of a section: distinct values, field-by-field
-// comparison and the parameter-file form.
+// A section's fields: distinct values, field-by-field comparison and the parameter-file form.
 #pragma once
 
 #include <gtest/gtest.h>

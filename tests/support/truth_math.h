@@ -1,5 +1,4 @@
-// Closed forms written from the definitions, independently of the code under test:
-// dates as seconds since 1985, points of the WGS 84 ellipsoid as Earth-fixed coordinates.
+// Closed forms independent of the code: seconds since 1985, Earth-fixed WGS 84 points.
 #pragma once
 
 #include <array>
