@@ -179,13 +179,6 @@ class CommandLineRuns : public vlr_test::HostRunTest {
     }();
     return p;
   }
-  // Runs a tool in cwd with the arguments.
-  static RunResult run(const std::string& tool, const std::string& cwd,
-                       const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"/usr/bin/env", "-C", cwd, tool};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return vlr_test::RunProgram(argv, kNoHost, true);
-  }
 };
 
 struct CliCase {
@@ -272,8 +265,11 @@ TEST_F(CommandLineRuns, CommandsWithDefaultsOptionsAndWrongInputs) {
   for (const CliCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string dir = folder(c.name);
-    const std::string tool = c.installedCopy ? prefix() + "bin/import_wss" : vlr_test::ToolPath();
-    const RunResult& r = results[c.name] = run(tool, dir, c.args);
+    std::vector<std::string> argv = {
+        "/usr/bin/env", "-C", dir,
+        c.installedCopy ? prefix() + "bin/import_wss" : vlr_test::ToolPath()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const RunResult& r = results[c.name] = vlr_test::RunProgram(argv, kNoHost, true);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.err.find_first_of("\r\033"), std::string::npos);  // no terminal, no bar
     for (const std::string& s : c.errHas) EXPECT_THAT(r.err, HasSubstr(s));

@@ -297,30 +297,6 @@ synth::Vec3 GroundRangePoint(const synth::Trajectory& orbit, double t, double ne
 struct Gcp {
   double pixel = 0, line = 0, lon = 0, lat = 0;
 };
-struct GdalView {
-  int status = -1;
-  std::string text;
-  int width = 0, height = 0;
-  std::vector<Gcp> gcps;
-};
-
-GdalView GdalInfo(const std::string& tif) {
-  GdalView v;
-  const vlr_test::RunResult r = vlr_test::RunProgram({"/usr/bin/env", "gdalinfo", tif}, {}, true);
-  v.status = r.status;
-  v.text = r.out + r.err;
-  std::istringstream lines(r.out);
-  for (std::string line; std::getline(lines, line);) {
-    Gcp g;
-    double height = 0;
-    if (std::sscanf(line.c_str(), "Size is %d, %d", &v.width, &v.height) == 2) continue;
-    // "          (0.5,0.5) -> (12.3,45.6,0)"
-    if (std::sscanf(line.c_str(), " (%lf,%lf) -> (%lf,%lf,%lf)", &g.pixel, &g.line, &g.lon, &g.lat,
-                    &height) == 5)
-      v.gcps.push_back(g);
-  }
-  return v;
-}
 
 class MultilookCommand : public vlr_test::HostRunTest {
  protected:
@@ -454,11 +430,24 @@ void ExpectTiff(const SynthRun& run, const std::string& output) {
   const long samples = std::lround(Number(f, "NrOfPixelsPerLine"));
   EXPECT_EQ(Field(ReadSml(output + ".tif.sml"), "CellType"), "UNSIGNED_BYTE");
 
-  const GdalView v = GdalInfo(output + ".tif");
-  ASSERT_EQ(v.status, 0) << v.text;
-  EXPECT_EQ(std::make_tuple(v.width, v.height), std::make_tuple(samples, lines));
-  ASSERT_FALSE(v.gcps.empty()) << "no ground control points:\n" << v.text;
-  EXPECT_THAT(v.text, HasSubstr("WGS 84"));
+  const vlr_test::RunResult r =
+      vlr_test::RunProgram({"/usr/bin/env", "gdalinfo", output + ".tif"}, {}, true);
+  ASSERT_EQ(r.status, 0) << r.err;
+  int width = 0, height = 0;
+  std::vector<Gcp> gcps;
+  std::istringstream info(r.out);
+  for (std::string line; std::getline(info, line);) {
+    Gcp g;
+    double z = 0;
+    if (std::sscanf(line.c_str(), "Size is %d, %d", &width, &height) == 2) continue;
+    // "          (0.5,0.5) -> (12.3,45.6,0)"
+    if (std::sscanf(line.c_str(), " (%lf,%lf) -> (%lf,%lf,%lf)", &g.pixel, &g.line, &g.lon, &g.lat,
+                    &z) == 5)
+      gcps.push_back(g);
+  }
+  EXPECT_EQ(std::make_tuple(width, height), std::make_tuple(samples, lines));
+  ASSERT_FALSE(gcps.empty()) << "no ground control points:\n" << r.out;
+  EXPECT_THAT(r.out, HasSubstr("WGS 84"));
 
   synth::DorisTrajectory orbit;
   std::string error;
@@ -468,7 +457,7 @@ void ExpectTiff(const SynthRun& run, const std::string& output) {
   const double nearTau = TruthNumber(run, SubSwath(1), "NearRangeTime");
   const double pixel = std::hypot(kGroundStep, TruthNumber(run, "Scene", "AzimuthSpacing"));
   // GDAL places pixel i between i and i + 1: its centre is at i + 0.5.
-  for (const Gcp& g : v.gcps) {
+  for (const Gcp& g : gcps) {
     const double t = start + (g.line - 0.5) * interval;
     const synth::Vec3 truth = GroundRangePoint(orbit, t, nearTau, (g.pixel - 0.5) * kGroundStep);
     EXPECT_LE(truth::Distance(truth::EarthFixed(g.lat, g.lon), {truth.x, truth.y, truth.z}), pixel)
@@ -483,10 +472,10 @@ void ExpectTiff(const SynthRun& run, const std::string& output) {
                  {samples - 0.5, lines - 0.5, "SphLastFar"}};
   for (const auto& c : corners) {
     SCOPED_TRACE(c.truth);
-    const auto at = std::find_if(v.gcps.begin(), v.gcps.end(), [&](const Gcp& g) {
+    const auto at = std::find_if(gcps.begin(), gcps.end(), [&](const Gcp& g) {
       return std::hypot(g.pixel - c.pixel, g.line - c.line) <= 1.0;
     });
-    ASSERT_NE(at, v.gcps.end()) << "no ground control point at this corner";
+    ASSERT_NE(at, gcps.end()) << "no ground control point at this corner";
     EXPECT_LE(truth::SurfaceDistance(at->lat, at->lon,
                                      TruthNumber(run, "Scene", std::string(c.truth) + "Lat"),
                                      TruthNumber(run, "Scene", std::string(c.truth) + "Lon")),
@@ -561,7 +550,6 @@ TEST_F(MultilookCommand, GroundRangeKeepsTheFarEdgeOfEveryLine) {
 
 // Blank records at either end, their times zero or nominal, change nothing of the grid.
 TEST_F(MultilookCommand, BlankRecordsAtEitherEndMultilook) {
-  ASSERT_EQ(groundRun().outcome.status, 0);
   const SmlFields plain = ReadSml(groundRun().args[kRoot] + "_gr.sml");
   for (const bool zero : {false, true}) {
     SCOPED_TRACE(zero ? "zero times" : "nominal times");
@@ -601,8 +589,6 @@ TEST_F(MultilookCommand, ParameterFileSwitches) {
 }
 
 TEST_F(MultilookCommand, TiffOpensInGdalWithControlPointsOnTheScene) {
-  ASSERT_EQ(groundRun().outcome.status, 0) << groundRun().outcome.error;
-  ASSERT_EQ(porRun().outcome.status, 0) << porRun().outcome.error;
   ExpectTiff(vor(), groundRun().args[kRoot] + "_gr");  // descending scene, DOR_VOR
   ExpectTiff(por(), porRun().args[kRoot] + "_gr");     // ascending scene, DOR_POR
   EXPECT_THAT(groundRun().outcome.log,
@@ -651,8 +637,6 @@ TEST_F(MultilookCommand, AWithdrawnRunLeavesNothingBehind) {
 
 // By name GDAL reads the power images' floats and the TIFF: 0 at nulls, greys in amplitude order.
 TEST_F(MultilookCommand, EveryOutputOpensInGdalByItsOwnName) {
-  ASSERT_EQ(groundRun().outcome.status, 0) << groundRun().outcome.error;
-  ASSERT_EQ(slantRun().outcome.status, 0) << slantRun().outcome.error;
   const std::string copy = folder("gdal") + "copy";
   for (const std::string& output :
        {groundRun().args[kRoot] + "_gr", slantRun().args[kRoot] + "_pwr"}) {

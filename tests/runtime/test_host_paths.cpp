@@ -324,20 +324,14 @@ TEST_F(HostPaths, FatalReportLevelRaisesItsCode) {
 }
 
 int gHookedCode = 0;
-void rememberCode(int code) {
-  gHookedCode = code;
-}
-void raiseAgain(int) {
-  NVLR_UTILITY_RaiseError(7, "hook", 1, nullptr);
-}
 
 TEST_F(HostPaths, ErrorHookSeesTheCodeAndARaiseInsideKeepsTheFirstCode) {
   init();
   inst_.hostFiles();
-  NVLR_UTILITY_SetErrorHook(rememberCode);
+  NVLR_UTILITY_SetErrorHook([](int code) { gHookedCode = code; });
   NVLR_UTILITY_RecordError(vlr::kCodeFileNotFound, nullptr);
   EXPECT_EQ(gHookedCode, vlr::kCodeFileNotFound);
-  NVLR_UTILITY_SetErrorHook(raiseAgain);
+  NVLR_UTILITY_SetErrorHook([](int) { NVLR_UTILITY_RaiseError(7, "hook", 1, nullptr); });
   EXPECT_EXIT(NVLR_UTILITY_RaiseError(4, "first", 1, nullptr), ::testing::ExitedWithCode(4), "");
 }
 

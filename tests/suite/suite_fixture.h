@@ -26,11 +26,10 @@ class SuiteTest : public ::testing::Test {
   }
   void TearDown() override { NVLR_UTILITY_ResetForTesting(); }
 
-  std::string keyDir() const { return inst_.root() + "/keys/"; }
   std::string work(const std::string& name) const { return inst_.working() + name; }
   // Writes "<keys>/<section>.key".
   void writeKeyFile(const std::string& section, const std::string& content) const {
-    WriteFile(keyDir() + section + ".key", content);
+    WriteFile(inst_.root() + "/keys/" + section + ".key", content);
   }
   std::string processLog() const { return ReadFile(inst_.working() + "Process.log"); }
   // A header with the raster's size and cell type, no header offset, prefix or suffix.

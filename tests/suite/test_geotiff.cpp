@@ -142,10 +142,9 @@ TEST_F(GeoTiffTest, ARampMapsAsDocumentedAndIsRecorded) {
 TEST_F(GeoTiffTest, PowerComplexAndSignedImages) {
   auto expectGrey = [&](const char* name, const Raster& r, const std::string& bytes,
                         double saturation, const std::string& want) {
-    SCOPED_TRACE(name);
     const std::string path = product(name, r, bytes);
     NVLR_UTILITY_RasterToGeoTiff(path.c_str(), path.c_str(), saturation);
-    EXPECT_EQ(gdalSamples(path + ".tif"), want);
+    EXPECT_EQ(gdalSamples(path + ".tif"), want) << name;
   };
   // Power k^2 is shown as amplitude k; saturation 0 stands for 2 %: white is 196.
   std::vector<double> squares;

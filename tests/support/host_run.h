@@ -17,7 +17,6 @@
 
 namespace vlr_test {
 
-constexpr const char* kPython = "/usr/bin/python3";
 // The command words, an argument not given, and figures of every wide-swath product.
 constexpr const char* kImport = "main_import_ESA#";
 constexpr const char* kMultilook = "main_multilook_WSS#";
@@ -47,7 +46,7 @@ using SmlFields = std::map<std::string, std::string>;
 
 // The fields of the header sml.
 inline SmlFields ReadSml(const std::string& sml) {
-  const RunResult r = RunProgram({kPython, "-c", kSmlReader, sml}, {}, true);
+  const RunResult r = RunProgram({"/usr/bin/python3", "-c", kSmlReader, sml}, {}, true);
   EXPECT_EQ(r.status, 0) << sml << ": " << r.err;
   SmlFields fields;
   std::istringstream lines(r.out);

@@ -49,8 +49,7 @@ inline Vec3 EarthFixed(double latDeg, double lonDeg, double h = 0.0) {
 }
 
 inline double Distance(const Vec3& p, const Vec3& q) {
-  return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
-                   (p[2] - q[2]) * (p[2] - q[2]));
+  return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
 }
 
 // Straight-line distance in metres between two surface points given in degrees.
