@@ -28,9 +28,9 @@ TEST(AuxFileNames, DatesAreReadFromEsaNames) {
   AuxFileName a;
   ASSERT_TRUE(vlr::cli::ParseAuxFileName(
       "ASA_XCA_AXVIEC20031217_140353_20030211_000000_20041231_000000", "ASA_XCA", a));
-  EXPECT_EQ(a.created, Sec85(2003, 12, 17, 14, 3, 53));
-  EXPECT_EQ(a.validFrom, Sec85(2003, 2, 11));
-  EXPECT_EQ(a.validTo, Sec85(2004, 12, 31));
+  EXPECT_EQ(
+      std::make_tuple(a.created, a.validFrom, a.validTo),
+      std::make_tuple(Sec85(2003, 12, 17, 14, 3, 53), Sec85(2003, 2, 11), Sec85(2004, 12, 31)));
   ASSERT_TRUE(vlr::cli::ParseAuxFileName(
       "ASA_INS_AXVIEC20080229_120000_20080229_235959_20090101_000000.txt", "ASA_INS", a));
   EXPECT_EQ(a.validFrom, Sec85(2008, 2, 29, 23, 59, 59));
@@ -42,9 +42,8 @@ TEST(AuxFileNames, DatesAreReadFromEsaNames) {
            "ASA_XCA_AXVIEC20031217_140353_20031311_000000_20041231_000000",   // month 13
            "ASA_XCA_AXVIEC20031217_140353_2003021x_000000_20041231_000000",   // not a digit
            "ASA_XCA_AXVIEC20031217_140353_20030211_000000_20041231_000000X",  // trailing text
-       }) {
+       })
     EXPECT_FALSE(vlr::cli::ParseAuxFileName(bad, "ASA_XCA", a)) << bad;
-  }
 }
 
 TEST(AuxFileNames, ChoiceCoversTheDateAndPrefersTheLatestCreated) {
@@ -110,12 +109,9 @@ TEST(CommandLineOptions, CommandLinesThatCannotRunAreRefusedWithTheReason) {
   vlr::cli::Options o;
   std::string error;
   ASSERT_TRUE(vlr::cli::ParseCommandLine(13, argv, o, error)) << error;
-  EXPECT_TRUE(o.geocode);
-  EXPECT_EQ(o.mapEpsg, 4326);
-  EXPECT_EQ(o.mapSpacing, 0.001);
-  EXPECT_EQ(o.product, "-odd name");  // behind "--"
-  EXPECT_FALSE(o.groundRange);
-  EXPECT_EQ(o.saturation, 2.5);
+  EXPECT_EQ(
+      std::make_tuple(o.geocode, o.mapEpsg, o.mapSpacing, o.product, o.groundRange, o.saturation),
+      std::make_tuple(true, 4326, 0.001, std::string("-odd name"), false, 2.5));
 }
 
 TEST(HostErrorFile, CodeTitleTextAndExtraLinesAreRead) {
@@ -137,14 +133,12 @@ TEST(HostErrorFile, CodeTitleTextAndExtraLinesAreRead) {
 }
 
 TEST(RunSummary, SizesInTheirLargestWholeUnit) {
-  EXPECT_EQ(vlr::cli::HumanSize(0), "0 B");
-  EXPECT_EQ(vlr::cli::HumanSize(1023), "1023 B");
-  EXPECT_EQ(vlr::cli::HumanSize(1536), "1.5 KB");
-  EXPECT_EQ(vlr::cli::HumanSize(3ull << 30), "3.0 GB");
+  using vlr::cli::HumanSize;
+  EXPECT_EQ(std::make_tuple(HumanSize(0), HumanSize(1023), HumanSize(1536), HumanSize(3ull << 30)),
+            std::make_tuple("0 B", "1023 B", "1.5 KB", "3.0 GB"));
 }
 
-// On an 80-column terminal a long title is cut so that the bar fills 79 columns; a
-// successful run ends with a full bar on a line of its own.
+// On 80 columns a long title is cut to fit the bar in 79; success ends with a full bar.
 TEST(ProgressBar, ALongTitleIsCutToTheLineAndTheBarEndsFull) {
   FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
@@ -180,23 +174,10 @@ class CommandLineRuns : public vlr_test::HostRunTest {
       fs::copy(VLR_BUILD_DIR "/share", prefix + "share", fs::copy_options::recursive);
       fs::copy_file(vlr_test::ToolPath(), prefix + "bin/import_wss");
       fs::copy_file(VLR_BUILD_DIR "/bin/main_delete_file", prefix + "bin/main_delete_file");
-      for (const auto& e : fs::directory_iterator(synth().dir)) {
-        const std::string name = e.path().filename().string();
-        if (name == "ASA_AUX_list.dat" || name.rfind("ASA_XCA_", 0) == 0 ||
-            name.rfind("ASA_INS_", 0) == 0)
-          fs::copy_file(e.path(), prefix + "share/import_wss/des/" + name,
-                        fs::copy_options::overwrite_existing);
-      }
+      useAuxiliaryListOf(synth(), prefix + "share/import_wss/des/");
       return prefix;
     }();
     return p;
-  }
-  // Runs a tool in cwd with the arguments.
-  static RunResult run(const std::string& tool, const std::string& cwd,
-                       const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"/usr/bin/env", "-C", cwd, tool};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return vlr_test::RunProgram(argv, kNoHost, true);
   }
 };
 
@@ -284,8 +265,11 @@ TEST_F(CommandLineRuns, CommandsWithDefaultsOptionsAndWrongInputs) {
   for (const CliCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string dir = folder(c.name);
-    const std::string tool = c.installedCopy ? prefix() + "bin/import_wss" : vlr_test::ToolPath();
-    const RunResult& r = results[c.name] = run(tool, dir, c.args);
+    std::vector<std::string> argv = {
+        "/usr/bin/env", "-C", dir,
+        c.installedCopy ? prefix() + "bin/import_wss" : vlr_test::ToolPath()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const RunResult& r = results[c.name] = vlr_test::RunProgram(argv, kNoHost, true);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.err.find_first_of("\r\033"), std::string::npos);  // no terminal, no bar
     for (const std::string& s : c.errHas) EXPECT_THAT(r.err, HasSubstr(s));
@@ -320,8 +304,8 @@ TEST_F(CommandLineRuns, CommandsWithDefaultsOptionsAndWrongInputs) {
                           &lat[3], &lon[3]),
               10)
         << out;
-    EXPECT_EQ(lines, std::stol(truth(s, "Records")));
-    EXPECT_EQ(samples, std::stol(truth(s, "Samples")));
+    EXPECT_EQ(std::make_tuple(lines, samples),
+              std::make_tuple(std::stol(truth(s, "Records")), std::stol(truth(s, "Samples"))));
     // A descending pass starts in the north looking west: far range is north-west.
     const char* corners[] = {"FirstFar", "FirstNear", "LastFar", "LastNear"};
     for (int i = 0; i < 4; ++i) {

@@ -1,5 +1,4 @@
-// The import and multilook commands end to end as the host runs them, against
-// the generator's truth and geometry, read back with python's XML parser and GDAL.
+// Import and multilook as the host runs them, read by Python and GDAL against generator truth.
 #include <gmock/gmock.h>
 
 #include <cstdint>
@@ -75,8 +74,7 @@ void ExpectImportSuccess(const Outcome& o, const std::vector<std::string>& args)
                                      args[kImportRoot] + " ]");
 }
 
-// The two-way elevation pattern of sub-swath `s`: gains 10^(dB/20) at 0.05-degree
-// steps about the reference angle, against the generator's parabola in dB.
+// The two-way elevation gains 10^(dB/20) at 0.05-degree steps against the generator's parabola.
 void ExpectElevationPattern(const SynthRun& run, const std::string& s, const SmlFields& f) {
   const long count = std::lround(Number(f, "EnvisatTwoWayAntennaElevationPatternTableNbr"));
   ASSERT_GE(count, 3);
@@ -102,8 +100,7 @@ double Off(const SmlFields& f, const std::string& lat, const std::string& lon, d
   return truth::SurfaceDistance(Number(f, lat), Number(f, lon), trueLat, trueLon);
 }
 
-// The list file and the five sub-swaths of an import over `root`; without an
-// orbit there are no state vectors, corners, centre or azimuth spacing.
+// The list file and five sub-swaths of an import; without an orbit no vectors, corners or centre.
 void ExpectSubSwaths(const SynthRun& run, const std::string& root, bool withOrbit) {
   std::string list;
   for (int k = 1; k <= kSubSwaths; ++k) list += Swath(root, k) + "\n";
@@ -184,8 +181,7 @@ void ExpectSubSwaths(const SynthRun& run, const std::string& root, bool withOrbi
   }
 }
 
-// GDAL reads the product's big-endian 16-bit I and Q as floats through the virtual
-// raster; by the raster's own name it reads the same or refuses it.
+// GDAL reads the product's I and Q via the virtual raster; by the raster's name the same or none.
 void ExpectGdalReadsTheProductSamples(const SynthRun& run, const std::string& root,
                                       const std::string& scratch) {
   const std::vector<uint8_t> product = synth_test::read_file(run.product);
@@ -223,8 +219,7 @@ void ExpectGdalReadsTheProductSamples(const SynthRun& run, const std::string& ro
   }
 }
 
-// Descending with the listed auxiliary files, ascending with blank records and named
-// ones, descending without an orbit; GDAL reads the samples.
+// Descending with listed auxiliary files, ascending with blank records and named ones, no orbit.
 TEST_F(Import, SubSwathsMatchTheGeneratorsTruth) {
   for (const char* kind : {"descending", "ascending", "no orbit"}) {
     SCOPED_TRACE(kind);
@@ -276,8 +271,7 @@ TEST_F(Import, ASecondImportOverTheSameRootReplacesEverything) {
   EXPECT_FALSE(Exists(root));
 }
 
-// The generator's zero-Doppler ground point at azimuth time t that lies `distance`
-// metres along the ellipsoid from that of range time nearTau (negative: towards nadir).
+// The zero-Doppler point at time t `distance` m along the ground from that of range time nearTau.
 synth::Vec3 GroundRangePoint(const synth::Trajectory& orbit, double t, double nearTau,
                              double distance) {
   // Over slant-range steps of 10 m the ground is straight to under a millimetre.
@@ -303,30 +297,6 @@ synth::Vec3 GroundRangePoint(const synth::Trajectory& orbit, double t, double ne
 struct Gcp {
   double pixel = 0, line = 0, lon = 0, lat = 0;
 };
-struct GdalView {
-  int status = -1;
-  std::string text;
-  int width = 0, height = 0;
-  std::vector<Gcp> gcps;
-};
-
-GdalView GdalInfo(const std::string& tif) {
-  GdalView v;
-  const vlr_test::RunResult r = vlr_test::RunProgram({"/usr/bin/env", "gdalinfo", tif}, {}, true);
-  v.status = r.status;
-  v.text = r.out + r.err;
-  std::istringstream lines(r.out);
-  for (std::string line; std::getline(lines, line);) {
-    Gcp g;
-    double height = 0;
-    if (std::sscanf(line.c_str(), "Size is %d, %d", &v.width, &v.height) == 2) continue;
-    // "          (0.5,0.5) -> (12.3,45.6,0)"
-    if (std::sscanf(line.c_str(), " (%lf,%lf) -> (%lf,%lf,%lf)", &g.pixel, &g.line, &g.lon, &g.lat,
-                    &height) == 5)
-      v.gcps.push_back(g);
-  }
-  return v;
-}
 
 class MultilookCommand : public vlr_test::HostRunTest {
  protected:
@@ -340,9 +310,6 @@ class MultilookCommand : public vlr_test::HostRunTest {
     a[kDoris] = orbitOf(run);
     return a;
   }
-  static Outcome runTool(const std::vector<std::string>& args) {
-    return vlr_test::RunAsHost(inst(), kMultilook, args);
-  }
   // A run over a new folder with the parameter file edited and arguments set.
   static CommandRun runWith(const SynthRun& run, const std::string& name,
                             const std::map<std::string, std::string>& edits,
@@ -351,7 +318,7 @@ class MultilookCommand : public vlr_test::HostRunTest {
     for (const auto& [at, value] : set) m.args[at] = value;
     parameters(edits);
     useAuxiliaryListOf(run);
-    m.outcome = runTool(m.args);
+    m.outcome = vlr_test::RunAsHost(inst(), kMultilook, m.args);
     parameters({});
     return m;
   }
@@ -382,8 +349,7 @@ void ExpectSuccess(const Outcome& o, const std::vector<std::string>& args) {
                                      " ]\nINPUT DORIS : [ " + args[kDoris] + " ]");
 }
 
-// The output over `root` ("_gr" or "_pwr") and beside it the import's list file,
-// no temporary or other-geometry files.
+// The output over root ("_gr" or "_pwr") beside the import's list file, no other geometry's files.
 SmlFields ExpectOutput(const SynthRun& run, const std::string& root, bool ground) {
   std::string list;
   for (int k = 1; k <= kSubSwaths; ++k) list += root + std::to_string(k) + "_slc\n";
@@ -456,8 +422,7 @@ std::vector<uint8_t> GdalCopy(const std::string& source, const std::string& copy
   return synth_test::read_file(copy);
 }
 
-// The TIFF of a ground-range output: its control points within a pixel of the
-// generator's ground point of their position, and at the scene's corners.
+// A ground-range TIFF: control points within a pixel of the generator's ground, also at corners.
 void ExpectTiff(const SynthRun& run, const std::string& output) {
   SCOPED_TRACE(output);
   const SmlFields f = ReadSml(output + ".sml");
@@ -465,12 +430,24 @@ void ExpectTiff(const SynthRun& run, const std::string& output) {
   const long samples = std::lround(Number(f, "NrOfPixelsPerLine"));
   EXPECT_EQ(Field(ReadSml(output + ".tif.sml"), "CellType"), "UNSIGNED_BYTE");
 
-  const GdalView v = GdalInfo(output + ".tif");
-  ASSERT_EQ(v.status, 0) << v.text;
-  EXPECT_EQ(v.width, samples);
-  EXPECT_EQ(v.height, lines);
-  ASSERT_FALSE(v.gcps.empty()) << "no ground control points:\n" << v.text;
-  EXPECT_THAT(v.text, HasSubstr("WGS 84"));
+  const vlr_test::RunResult r =
+      vlr_test::RunProgram({"/usr/bin/env", "gdalinfo", output + ".tif"}, {}, true);
+  ASSERT_EQ(r.status, 0) << r.err;
+  int width = 0, height = 0;
+  std::vector<Gcp> gcps;
+  std::istringstream info(r.out);
+  for (std::string line; std::getline(info, line);) {
+    Gcp g;
+    double z = 0;
+    if (std::sscanf(line.c_str(), "Size is %d, %d", &width, &height) == 2) continue;
+    // "          (0.5,0.5) -> (12.3,45.6,0)"
+    if (std::sscanf(line.c_str(), " (%lf,%lf) -> (%lf,%lf,%lf)", &g.pixel, &g.line, &g.lon, &g.lat,
+                    &z) == 5)
+      gcps.push_back(g);
+  }
+  EXPECT_EQ(std::make_tuple(width, height), std::make_tuple(samples, lines));
+  ASSERT_FALSE(gcps.empty()) << "no ground control points:\n" << r.out;
+  EXPECT_THAT(r.out, HasSubstr("WGS 84"));
 
   synth::DorisTrajectory orbit;
   std::string error;
@@ -480,7 +457,7 @@ void ExpectTiff(const SynthRun& run, const std::string& output) {
   const double nearTau = TruthNumber(run, SubSwath(1), "NearRangeTime");
   const double pixel = std::hypot(kGroundStep, TruthNumber(run, "Scene", "AzimuthSpacing"));
   // GDAL places pixel i between i and i + 1: its centre is at i + 0.5.
-  for (const Gcp& g : v.gcps) {
+  for (const Gcp& g : gcps) {
     const double t = start + (g.line - 0.5) * interval;
     const synth::Vec3 truth = GroundRangePoint(orbit, t, nearTau, (g.pixel - 0.5) * kGroundStep);
     EXPECT_LE(truth::Distance(truth::EarthFixed(g.lat, g.lon), {truth.x, truth.y, truth.z}), pixel)
@@ -495,10 +472,10 @@ void ExpectTiff(const SynthRun& run, const std::string& output) {
                  {samples - 0.5, lines - 0.5, "SphLastFar"}};
   for (const auto& c : corners) {
     SCOPED_TRACE(c.truth);
-    const auto at = std::find_if(v.gcps.begin(), v.gcps.end(), [&](const Gcp& g) {
+    const auto at = std::find_if(gcps.begin(), gcps.end(), [&](const Gcp& g) {
       return std::hypot(g.pixel - c.pixel, g.line - c.line) <= 1.0;
     });
-    ASSERT_NE(at, v.gcps.end()) << "no ground control point at this corner";
+    ASSERT_NE(at, gcps.end()) << "no ground control point at this corner";
     EXPECT_LE(truth::SurfaceDistance(at->lat, at->lon,
                                      TruthNumber(run, "Scene", std::string(c.truth) + "Lat"),
                                      TruthNumber(run, "Scene", std::string(c.truth) + "Lon")),
@@ -531,14 +508,12 @@ TEST_F(MultilookCommand, OutputsMatchTheGeneratedScene) {
   EXPECT_FALSE(Exists(slantRun().args[kRoot] + "_pwr.tif"));
   EXPECT_THAT(slantRun().outcome.log, Not(HasSubstr("MAKE TIFF OF FILE")));
   // The range looks of the resolution asked for, one azimuth look.
-  EXPECT_EQ(std::lround(Number(ground, "NRangeLooks")), 3);
-  EXPECT_EQ(std::lround(Number(slant, "NRangeLooks")), 5);
-  EXPECT_EQ(std::lround(Number(ground, "NAzimuthLooks")), 1);
-  EXPECT_EQ(std::lround(Number(slant, "NAzimuthLooks")), 1);
+  EXPECT_EQ(std::make_tuple(Field(ground, "NRangeLooks"), Field(slant, "NRangeLooks"),
+                            Field(ground, "NAzimuthLooks"), Field(slant, "NAzimuthLooks")),
+            std::make_tuple("3", "5", "1", "1"));
 }
 
-// The far edge of a long scene moves by several samples of a fine ground step: the
-// output is as wide as the widest line, and every line ends at its own far edge.
+// A long scene at a fine step: as wide as its widest line, every line ending at its own far edge.
 TEST_F(MultilookCommand, GroundRangeKeepsTheFarEdgeOfEveryLine) {
   constexpr double kFineStep = 10.0;  // m
   constexpr long kMargin = 40;        // lines at either end that the burst taper darkens
@@ -575,7 +550,6 @@ TEST_F(MultilookCommand, GroundRangeKeepsTheFarEdgeOfEveryLine) {
 
 // Blank records at either end, their times zero or nominal, change nothing of the grid.
 TEST_F(MultilookCommand, BlankRecordsAtEitherEndMultilook) {
-  ASSERT_EQ(groundRun().outcome.status, 0);
   const SmlFields plain = ReadSml(groundRun().args[kRoot] + "_gr.sml");
   for (const bool zero : {false, true}) {
     SCOPED_TRACE(zero ? "zero times" : "nominal times");
@@ -615,16 +589,13 @@ TEST_F(MultilookCommand, ParameterFileSwitches) {
 }
 
 TEST_F(MultilookCommand, TiffOpensInGdalWithControlPointsOnTheScene) {
-  ASSERT_EQ(groundRun().outcome.status, 0) << groundRun().outcome.error;
-  ASSERT_EQ(porRun().outcome.status, 0) << porRun().outcome.error;
   ExpectTiff(vor(), groundRun().args[kRoot] + "_gr");  // descending scene, DOR_VOR
   ExpectTiff(por(), porRun().args[kRoot] + "_gr");     // ascending scene, DOR_POR
   EXPECT_THAT(groundRun().outcome.log,
               HasSubstr("MAKE TIFF OF FILE [" + groundRun().args[kRoot] + "_gr]"));
 }
 
-// Withdrawn by the host in a given phase, a run ends with 326400 and leaves none of
-// its files, while an earlier run's outputs under another root stay as they were.
+// Withdrawn in any phase, a run ends with 326400 leaving no file; an earlier run's outputs stay.
 TEST_F(MultilookCommand, AWithdrawnRunLeavesNothingBehind) {
   ASSERT_EQ(groundRun().outcome.status, 0) << groundRun().outcome.error;
   const std::string earlierDir = folder("ground");
@@ -664,11 +635,8 @@ TEST_F(MultilookCommand, AWithdrawnRunLeavesNothingBehind) {
   EXPECT_TRUE(Exists(vor().product));
 }
 
-// By its own name every output reads in GDAL as what it holds: the power images as
-// their floats, the TIFF with 0 at the null pixels and grey levels in amplitude order.
+// By name GDAL reads the power images' floats and the TIFF: 0 at nulls, greys in amplitude order.
 TEST_F(MultilookCommand, EveryOutputOpensInGdalByItsOwnName) {
-  ASSERT_EQ(groundRun().outcome.status, 0) << groundRun().outcome.error;
-  ASSERT_EQ(slantRun().outcome.status, 0) << slantRun().outcome.error;
   const std::string copy = folder("gdal") + "copy";
   for (const std::string& output :
        {groundRun().args[kRoot] + "_gr", slantRun().args[kRoot] + "_pwr"}) {
@@ -698,13 +666,11 @@ TEST_F(MultilookCommand, EveryOutputOpensInGdalByItsOwnName) {
   EXPECT_EQ(inversions, 0u);
 }
 
-// One run per way either command ends early: the code in the records, and nothing
-// the run began left in its folder.
+// Each way either command ends early: its code in the records, nothing the run began left.
 TEST_F(MultilookCommand, EveryFailureEndsWithItsCodeInTheRecords) {
   const SynthRun& run = vor();
   const std::string xca = run.dir + Truth(run, "Scene", "XcaFile");
   const std::string product = ReadFile(run.product);
-  const std::string productName = Truth(run, "Scene", "Product");
   const std::string missingOrbit = folder("failures") + "DOR_VOR_AXVF-P_missing";
   using Prepare = std::function<void(const std::string& dir, std::vector<std::string>& args)>;
   struct Case {
@@ -731,7 +697,7 @@ TEST_F(MultilookCommand, EveryFailureEndsWithItsCodeInTheRecords) {
   };
   // The product under its own name, cut inside its third sub-swath.
   const Prepare truncated = [&](const std::string& dir, std::vector<std::string>& a) {
-    a[kProduct] = dir + productName;
+    a[kProduct] = dir + Truth(run, "Scene", "Product");
     WriteFile(a[kProduct], product.substr(0, std::stoul(Truth(run, SubSwath(3), "MdsOffset"))));
   };
   const Prepare calibrationAsProduct = [&](const std::string&, std::vector<std::string>& a) {

@@ -1,7 +1,6 @@
 // Choice of auxiliary files from the auxiliary list by the product's sensing start.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -103,9 +102,8 @@ TEST_F(AuxList, UnreadableListsAndProductsFail) {
   EXPECT_EQ(find_aux(product_.c_str(), dir_.c_str(), "ASA_XCA", result), 4);
   for (const char* start : {"                           ", "xx-MAR-2008 10:00:00.000000",
                             "02-MAR-2008 99:00:00.000000"}) {
-    SCOPED_TRACE(start);
     product_ = product(start);
-    EXPECT_EQ(find(list, &result), 4);
+    EXPECT_EQ(find(list, &result), 4) << start;
   }
   // A product too short to hold its sensing start.
   WriteFile(product_, std::string(360, 'x'));

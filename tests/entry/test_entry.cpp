@@ -3,13 +3,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <regex>
 #include <stdexcept>
 
 #include "entry/entry.h"
 #include "installation.h"
 
+using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -74,8 +74,7 @@ TEST_F(Tool, RunsEndingBeforeTheDriver) {
     EXPECT_EQ(r.status, 255);
     const std::string code = std::to_string(c.code);
     if (!c.logged) {
-      EXPECT_THAT(r.err, HasSubstr(c.text));
-      EXPECT_THAT(r.err, HasSubstr("[EC : " + code + "]\n"));
+      EXPECT_THAT(r.err, AllOf(HasSubstr(c.text), HasSubstr("[EC : " + code + "]\n")));
       EXPECT_FALSE(Exists(inst_.working() + "Process.log"));
       EXPECT_FALSE(Exists(inst_.workingFile() + "_error"));
       continue;
@@ -86,8 +85,7 @@ TEST_F(Tool, RunsEndingBeforeTheDriver) {
   }
 }
 
-// Descriptors the host closed lend no numbers to the logs; "Process.trace_save" asks for
-// a dated copy of every closed trace.
+// Closed descriptors lend no numbers to logs; "Process.trace_save" asks for dated trace copies.
 TEST(ToolLogs, ErrorLinesStayOutOfTheLogsAndTheTraceIsArchivedOnRequest) {
   const struct {
     std::vector<int> closed;
@@ -116,15 +114,12 @@ TEST(ToolLogs, ErrorLinesStayOutOfTheLogsAndTheTraceIsArchivedOnRequest) {
     if (!c.save) {
       EXPECT_THAT(ReadFile(inst.working() + "_cerr.txt"), HasSubstr("[EC : 456963]"));
     }
-    std::vector<std::string> archives;
-    bool errorTrace = false;
-    for (const auto& e : std::filesystem::directory_iterator(inst.working())) {
-      const std::string name = e.path().filename().string();
-      if (std::regex_match(name, std::regex(R"(Process\d{14}\.\d{6}\.trace)")))
-        archives.push_back(name);
-      errorTrace = errorTrace || name.find("_trace.txt") != std::string::npos;
-    }
-    EXPECT_TRUE(errorTrace);
+    const std::string names = vlr_test::RunProgram({"/bin/ls", inst.working()}, {}, true).out;
+    EXPECT_THAT(names, HasSubstr("_trace.txt"));
+    const std::regex archive(R"(Process\d{14}\.\d{6}\.trace)");
+    const std::vector<std::string> archives(
+        std::sregex_token_iterator(names.begin(), names.end(), archive),
+        std::sregex_token_iterator());
     ASSERT_EQ(archives.size(), c.save ? 1u : 0u);
     if (c.save) {
       // The copy is taken after the closing records.

@@ -46,8 +46,8 @@ TEST_F(CheckedAllocation, BlocksAreZeroedAlignedAndRecorded) {
   free_ckerr(blocks[0]);
   ASSERT_EQ(ckerr_count(), 2);
   // The last entry moves into the gap.
-  EXPECT_EQ(ckerr_entry(0)->address, blocks[2]);
-  EXPECT_EQ(ckerr_entry(1)->address, blocks[1]);
+  EXPECT_EQ(std::make_tuple(ckerr_entry(0)->address, ckerr_entry(1)->address),
+            std::make_tuple(blocks[2], blocks[1]));
   free_ckerr(blocks[2]);
   free_ckerr(blocks[1]);
   EXPECT_EQ(ckerr_count(), 0);
@@ -123,22 +123,19 @@ TEST_F(CheckedAllocation, OwnedBuffersReturnOnEveryPath) {
     VLR_SCOPE("fails", "test");
     vlr::CkBuffer<float> samples;
     if (!samples.allocate(100)) VLR_FAIL("Memory allocation failed!", 7);
-    EXPECT_EQ(ckerr_count(), 1);
-    EXPECT_EQ(ckerr_depth(), 1);
+    EXPECT_EQ(std::make_tuple(ckerr_count(), ckerr_depth()), std::make_tuple(1, 1));
     VLR_CALL(4);
     return 0;
   };
   EXPECT_EQ(fails(), 4);
-  EXPECT_EQ(ckerr_count(), 0);
-  EXPECT_EQ(ckerr_depth(), 0);
-  EXPECT_EQ(ckerr_last_code, 4);
+  EXPECT_EQ(std::make_tuple(ckerr_count(), ckerr_depth(), ckerr_last_code),
+            std::make_tuple(0, 0, 4));
   vlr::CkBuffer<double> huge;
   EXPECT_FALSE(huge.allocate(SIZE_MAX / 4));
   EXPECT_EQ(ckerr_count(), 0);
 }
 
-// Without tracking no report level is set, and a fatal report neither writes nor ends the
-// process; with it, an active level is kept.
+// Untracked, no level is set and a fatal report does nothing; tracked, an active level stays.
 TEST(Report, LevelsNeedTrackingAndAnActiveLevelIsKept) {
   NVLR_UTILITY_ResetForTesting();
   exit_ckerr();

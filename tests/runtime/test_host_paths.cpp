@@ -1,7 +1,6 @@
 // The suite environment and the run-time paths whose results the host reads.
 #include <gmock/gmock.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -58,7 +57,6 @@ class TracedHostPaths : public HostPaths {
  protected:
   TracedHostPaths() : HostPaths(/*trace=*/true) {}
 };
-using SuiteEnvironment = HostPaths;
 
 TEST_F(TracedHostPaths, WarningsAreRecordedAndProcessingGoesOn) {
   inst_.hostFiles(12, "Extracting");
@@ -212,7 +210,7 @@ TEST_F(HostPaths, UndeletableWorkingFileFailsTheRunWithoutSuccess) {
 }
 
 // Process variables override the configuration; a DOS line end is dropped.
-TEST_F(SuiteEnvironment, ConfigurationAndProcessVariables) {
+TEST_F(HostPaths, ConfigurationAndProcessVariables) {
   EXPECT_FALSE(NVLR_UTILITY_IsEnvironmentReady());
   init();
   EXPECT_TRUE(NVLR_UTILITY_IsEnvironmentReady());
@@ -257,8 +255,7 @@ TEST(ErrorCatalogParse, DamagedCatalogsLoadWhatTheyHold) {
   ASSERT_EQ(good.groups.size(), 2u);
   std::string title, text;
   NVLR_UTILITY_GetErrorTexts(good, 65280 + 2, title, text);
-  EXPECT_EQ(title, "Title B");
-  EXPECT_EQ(text, "two");
+  EXPECT_EQ(std::make_tuple(title, text), std::make_tuple("Title B", "two"));
   NVLR_UTILITY_GetErrorTexts(good, 65280, title, text);  // index -1
   EXPECT_EQ(text, "");
   NVLR_UTILITY_GetErrorTexts(good, 65280 + 9, title, text);
@@ -295,7 +292,7 @@ TEST(ErrorRecorder, ExtraTextsFollowTheFortyEightByThreeLayout) {
   EXPECT_EQ(lines(vlr::kCodeBadArgument, {"/data/R1_slc_hdr"}), "/data/R1_slc_hdr\n");
 }
 
-TEST_F(SuiteEnvironment, RecorderWritesErrorFileAndWorkingFile) {
+TEST_F(HostPaths, RecorderWritesErrorFileAndWorkingFile) {
   init();
   inst_.hostFiles(37, "Extracting");
   // An earlier, longer content of the working file must not survive.
@@ -311,7 +308,7 @@ TEST_F(SuiteEnvironment, RecorderWritesErrorFileAndWorkingFile) {
   EXPECT_EQ(ReadFile(inst_.workingFile()).substr(0, 14), "-2\nExtracting\n");
 }
 
-TEST_F(SuiteEnvironment, FatalReportLevelRaisesItsCode) {
+TEST_F(HostPaths, FatalReportLevelRaisesItsCode) {
   init();
   inst_.hostFiles();
   init_ckerr_locking();
@@ -327,20 +324,14 @@ TEST_F(SuiteEnvironment, FatalReportLevelRaisesItsCode) {
 }
 
 int gHookedCode = 0;
-void rememberCode(int code) {
-  gHookedCode = code;
-}
-void raiseAgain(int) {
-  NVLR_UTILITY_RaiseError(7, "hook", 1, nullptr);
-}
 
-TEST_F(SuiteEnvironment, ErrorHookSeesTheCodeAndARaiseInsideKeepsTheFirstCode) {
+TEST_F(HostPaths, ErrorHookSeesTheCodeAndARaiseInsideKeepsTheFirstCode) {
   init();
   inst_.hostFiles();
-  NVLR_UTILITY_SetErrorHook(rememberCode);
+  NVLR_UTILITY_SetErrorHook([](int code) { gHookedCode = code; });
   NVLR_UTILITY_RecordError(vlr::kCodeFileNotFound, nullptr);
   EXPECT_EQ(gHookedCode, vlr::kCodeFileNotFound);
-  NVLR_UTILITY_SetErrorHook(raiseAgain);
+  NVLR_UTILITY_SetErrorHook([](int) { NVLR_UTILITY_RaiseError(7, "hook", 1, nullptr); });
   EXPECT_EXIT(NVLR_UTILITY_RaiseError(4, "first", 1, nullptr), ::testing::ExitedWithCode(4), "");
 }
 
@@ -351,7 +342,7 @@ TEST(ExitStatus, SmallCodesAreTheirOwnExitStatus) {
   EXPECT_EQ(vlr::ExitStatusFor(-3), 255);
 }
 
-TEST_F(SuiteEnvironment, TraceIsArchivedOnlyAboveOneMillionBytes) {
+TEST_F(HostPaths, TraceIsArchivedOnlyAboveOneMillionBytes) {
   init();
   const std::string trace = inst_.working() + "Process.trace";
   WriteFile(trace, std::string(1000000, 't'));
@@ -364,7 +355,7 @@ TEST_F(SuiteEnvironment, TraceIsArchivedOnlyAboveOneMillionBytes) {
   EXPECT_THAT(listing, HasSubstr("_trace.txt"));
 }
 
-TEST_F(SuiteEnvironment, ListFilesAndArgumentLists) {
+TEST_F(HostPaths, ListFilesAndArgumentLists) {
   init();
   const std::string path = inst_.working() + "list.txt";
   WriteFile(path, "first\n   second  \r\n\n  # comment\nnever\n");
@@ -434,10 +425,9 @@ TEST_F(HostPaths, ARunEndingThroughExitRemovesWhatItBegan) {
         std::exit(VlrRunOutputBegun(("/" + std::string(2000, 'n')).c_str()) ? 2 : 1);
       },
       ::testing::ExitedWithCode(1), "");
-  EXPECT_FALSE(Exists(dir + "a"));
-  EXPECT_FALSE(Exists(dir + "b2"));
-  EXPECT_TRUE(Exists(dir + "temporary"));
-  EXPECT_TRUE(Exists(dir + "keep"));
+  EXPECT_EQ(std::make_tuple(Exists(dir + "a"), Exists(dir + "b2"), Exists(dir + "temporary"),
+                            Exists(dir + "keep")),
+            std::make_tuple(false, false, true, true));
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// An in-process installation for the suite library's tests, where a raise throws
-// CErrorExceptionManager instead of ending the process.
+// An in-process installation for the suite library, where a raise throws instead of ending.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,11 +26,10 @@ class SuiteTest : public ::testing::Test {
   }
   void TearDown() override { NVLR_UTILITY_ResetForTesting(); }
 
-  std::string keyDir() const { return inst_.root() + "/keys/"; }
   std::string work(const std::string& name) const { return inst_.working() + name; }
   // Writes "<keys>/<section>.key".
   void writeKeyFile(const std::string& section, const std::string& content) const {
-    WriteFile(keyDir() + section + ".key", content);
+    WriteFile(inst_.root() + "/keys/" + section + ".key", content);
   }
   std::string processLog() const { return ReadFile(inst_.working() + "Process.log"); }
   // A header with the raster's size and cell type, no header offset, prefix or suffix.

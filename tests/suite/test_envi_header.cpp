@@ -1,5 +1,4 @@
-// The ENVI header and the GDAL virtual raster beside a product, checked by GDAL's
-// reading of every sample and of the map information.
+// The ENVI header and GDAL virtual raster beside a product, as GDAL reads samples and map.
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include "suite/envi_header.h"
 #include "suite_fixture.h"
 
+using ::testing::AllOf;
 using ::testing::HasSubstr;
 
 namespace {
@@ -90,8 +90,7 @@ TEST_F(EnviHeaderTest, GdalReadsEveryProductRightOrNotAtAll) {
   CDescriptionHeader slc = layout(4, 3, "FLOAT_COMPLEX", 17, 0, "MSBF");
   NVLR_UTILITY_WriteEnviHeader(slc, work("slc_hdr").c_str());
   const std::string info = output({"/usr/bin/gdalinfo", work("slc.vrt")});
-  EXPECT_THAT(info, HasSubstr("Size is 3, 4"));
-  EXPECT_THAT(info, HasSubstr("Type=CFloat32"));
+  EXPECT_THAT(info, AllOf(HasSubstr("Size is 3, 4"), HasSubstr("Type=CFloat32")));
   EXPECT_EQ(gdalSamples(work("slc.vrt")), want);
   EXPECT_FALSE(vlr_test::Exists(work("slc.hdr")));
   EXPECT_NE(vlr_test::RunProgram({"/usr/bin/gdalinfo", work("slc")}, {}, true).status, 0);
@@ -115,8 +114,7 @@ TEST_F(EnviHeaderTest, GdalReadsEveryProductRightOrNotAtAll) {
   NVLR_UTILITY_WriteEnviHeader(pwr, work("pwr.sml").c_str());
   EXPECT_FALSE(vlr_test::Exists(work("pwr.vrt")));
   const std::string pwrInfo = output({"/usr/bin/gdalinfo", work("pwr")});
-  EXPECT_THAT(pwrInfo, HasSubstr("Type=Float32"));
-  EXPECT_THAT(pwrInfo, HasSubstr("NoData Value=-9999"));
+  EXPECT_THAT(pwrInfo, AllOf(HasSubstr("Type=Float32"), HasSubstr("NoData Value=-9999")));
   EXPECT_EQ(gdalSamples(work("pwr")), want);
 }
 
@@ -139,9 +137,7 @@ TEST_F(EnviHeaderTest, GdalReadsTheMapInformation) {
     char origin[128], size[128];
     std::snprintf(origin, sizeof origin, "Origin = (%.15f,%.15f)", c.easting, c.northing);
     std::snprintf(size, sizeof size, "Pixel Size = (%.15f,%.15f)", c.spacing, -c.spacing);
-    EXPECT_THAT(info, HasSubstr(origin));
-    EXPECT_THAT(info, HasSubstr(size));
-    EXPECT_THAT(info, HasSubstr(c.expectedCrs));
+    EXPECT_THAT(info, AllOf(HasSubstr(origin), HasSubstr(size), HasSubstr(c.expectedCrs)));
   }
 
   // Belgian Lambert 1972: GDAL's reading of the parameters shows their order.

@@ -1,10 +1,8 @@
-// The 8-bit GeoTIFF export: grey levels of known images against the documented
-// mapping and the bytes GDAL reads, the records, control points and map references.
+// The 8-bit GeoTIFF export as GDAL reads it: documented grey levels, control points, map data.
 #include <gmock/gmock.h>
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "suite/raster_to_geotiff.h"
@@ -96,8 +94,6 @@ class GeoTiffTest : public vlr_test::SuiteTest {
   }
 };
 
-using MapInfoTest = GeoTiffTest;
-
 TEST_F(GeoTiffTest, ARampMapsAsDocumentedAndIsRecorded) {
   // 1..400 and a null pixel ("NullCellValue" or NaN) ending each line.  At 10 %
   // saturation white is sorted value floor(0.9 * 399) = 359, that is 360.
@@ -146,10 +142,9 @@ TEST_F(GeoTiffTest, ARampMapsAsDocumentedAndIsRecorded) {
 TEST_F(GeoTiffTest, PowerComplexAndSignedImages) {
   auto expectGrey = [&](const char* name, const Raster& r, const std::string& bytes,
                         double saturation, const std::string& want) {
-    SCOPED_TRACE(name);
     const std::string path = product(name, r, bytes);
     NVLR_UTILITY_RasterToGeoTiff(path.c_str(), path.c_str(), saturation);
-    EXPECT_EQ(gdalSamples(path + ".tif"), want);
+    EXPECT_EQ(gdalSamples(path + ".tif"), want) << name;
   };
   // Power k^2 is shown as amplitude k; saturation 0 stands for 2 %: white is 196.
   std::vector<double> squares;
@@ -210,14 +205,12 @@ TEST_F(GeoTiffTest, GroundControlPointsLocateAnImageThatIsNotGeocoded) {
                                                     {15, 10, 10.375, 49.625}};
   NVLR_UTILITY_RasterToGeoTiff(path.c_str(), nullptr, 2.0, gcps);
   const std::string info = output({"/usr/bin/gdalinfo", path + ".tif"});
-  EXPECT_THAT(info, HasSubstr("GCP Projection = \nGEOGCRS[\"WGS 84\""));
-  EXPECT_THAT(info, HasSubstr("ID[\"EPSG\",4326]"));
   // Pixel centres lie half a pixel from the corner of the grid.
-  for (const char* point :
-       {"(0.5,0.5) -> (10,50,0)", "(29.5,0.5) -> (11,50.25,0)", "(0.5,19.5) -> (9.75,49,0)",
-        "(29.5,19.5) -> (10.75,49.25,0)", "(15.5,10.5) -> (10.375,49.625,0)"}) {
-    EXPECT_THAT(info, HasSubstr(point));
-  }
+  for (const char* text :
+       {"GCP Projection = \nGEOGCRS[\"WGS 84\"", "ID[\"EPSG\",4326]", "(0.5,0.5) -> (10,50,0)",
+        "(29.5,0.5) -> (11,50.25,0)", "(0.5,19.5) -> (9.75,49,0)", "(29.5,19.5) -> (10.75,49.25,0)",
+        "(15.5,10.5) -> (10.375,49.625,0)"})
+    EXPECT_THAT(info, HasSubstr(text));
   // A point off the earth is refused.
   const std::vector<CVlrGroundControlPoint> bad = {{0, 0, 10.0, 95.0}};
   EXPECT_EQ(RaisedCode([&] { NVLR_UTILITY_RasterToGeoTiff(path.c_str(), nullptr, 2.0, bad); }),
@@ -225,7 +218,7 @@ TEST_F(GeoTiffTest, GroundControlPointsLocateAnImageThatIsNotGeocoded) {
 }
 
 // Map references as GDAL reads them, and the KML overlay of geographic images.
-TEST_F(MapInfoTest, GeographicProductGetsItsReferenceGridAndOverlay) {
+TEST_F(GeoTiffTest, GeographicProductGetsItsReferenceGridAndOverlay) {
   // "ok" in lower case counts as geocoded.
   ASSERT_EQ(exportCode("geo", {"ok", "GEO-GLOBAL", "NORTH", "0"}), 0);
   const std::string info = output({"/usr/bin/gdalinfo", work("geo.tif")});
@@ -257,7 +250,7 @@ print(v('k:Icon/k:href'), v('k:color'), float(v('k:LatLonBox/k:north')),
   EXPECT_EQ(exportCode("full", {"ok", "GEO-GLOBAL", "NORTH", "0"}), vlr::kCodeFileWrite);
 }
 
-TEST_F(MapInfoTest, UtmZonesOtherStatesAndImagesNotGeocoded) {
+TEST_F(GeoTiffTest, UtmZonesOtherStatesAndImagesNotGeocoded) {
   for (int north = 0; north < 2; ++north) {
     ASSERT_EQ(exportCode("utm", {"OK", "UTM-GLOBAL", north ? "NORTH" : "SOUTH", "32"}), 0);
     const std::string info = output({"/usr/bin/gdalinfo", work("utm.tif")});
@@ -289,7 +282,7 @@ TEST_F(MapInfoTest, UtmZonesOtherStatesAndImagesNotGeocoded) {
   }
 }
 
-TEST_F(MapInfoTest, ReferencesTheInstallationDoesNotKnowAreRefused) {
+TEST_F(GeoTiffTest, ReferencesTheInstallationDoesNotKnowAreRefused) {
   const Reference utm = {"OK", "UTM-GLOBAL", "NORTH", "32"};
   const std::string mars = product("x", {"OK", "MARS-GLOBAL", "NORTH", "32"});
   EXPECT_EQ(

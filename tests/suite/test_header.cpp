@@ -1,11 +1,9 @@
-// Suite headers: the model of sections and fields, the installation's key files,
-// the "_hdr" text form and the ".sml" form.
+// Suite headers: sections and fields, the installed key files, the "_hdr" and ".sml" forms.
 #include <gmock/gmock.h>
 
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -386,21 +384,18 @@ TEST_F(HeaderText, OlderTextFormReadsEveryConstruct) {
   EXPECT_EQ(getDouble(times, 2), 7159012.345);
   CDescriptionField* tags = getField(h, "Image.Tags");
   ASSERT_EQ(tags->columns(), 4);
-  EXPECT_EQ(getString(tags, 0), "a, b");
-  EXPECT_EQ(getString(tags, 1), "plain");
-  EXPECT_TRUE(tags->isSetAt(0, 2));
-  EXPECT_EQ(getString(tags, 2), "");
-  EXPECT_EQ(getString(tags, 3), "{brace}");
+  EXPECT_EQ(std::make_tuple(getString(tags, 0), getString(tags, 1), tags->isSetAt(0, 2),
+                            getString(tags, 2), getString(tags, 3)),
+            std::make_tuple("a, b", "plain", true, "", "{brace}"));
   CDescriptionField* grid = getField(h, "Image.Grid");
   ASSERT_EQ(grid->rows(), 2);
   ASSERT_EQ(grid->columns(), 3);
   EXPECT_EQ(getIntegerAt(grid, 1, 2), 6);
   const auto& points = getField(h, "Image.Points")->subFields();
   ASSERT_EQ(points[0].columns(), 2);
-  EXPECT_EQ(points[0].getDoubleAt(0, 0), 45.5);
-  EXPECT_FALSE(points[0].isSetAt(0, 1));
-  EXPECT_EQ(points[1].getStringAt(0, 0), "near, left");
-  EXPECT_EQ(points[1].getStringAt(0, 1), "far");
+  EXPECT_EQ(std::make_tuple(points[0].getDoubleAt(0, 0), points[0].isSetAt(0, 1),
+                            points[1].getStringAt(0, 0), points[1].getStringAt(0, 1)),
+            std::make_tuple(45.5, false, "near, left", "far"));
   EXPECT_EQ(getString(getField(h, "Braced.Note")), "quoted, with commas");
   EXPECT_EQ(getInteger(getField(h, "Braced.Level")), -4);
   EXPECT_EQ(getString(getField(h, "EnvisatFixHeader.PRODUCT")),
@@ -508,32 +503,13 @@ TEST_F(DescriptionModel, PathsFindTheSectionOrTheFirstField) {
   EXPECT_EQ(beta, findSection(header, "Beta")->findField("CellType"));
   EXPECT_NE(first, beta);
   EXPECT_EQ(getField(header, "Extra"), findSection(header, "Beta")->findField("Extra"));
-  for (const char* path : {"Nothing", "Beta.Count", "Gamma.Count", ".", ""}) {
-    SCOPED_TRACE(path);
-    EXPECT_EQ(RaisedCode([&] { getField(header, path); }), vlr::kCodeFieldNotFound);
-  }
+  for (const char* path : {"Nothing", "Beta.Count", "Gamma.Count", ".", ""})
+    EXPECT_EQ(RaisedCode([&] { getField(header, path); }), vlr::kCodeFieldNotFound) << path;
   EXPECT_EQ(findSection(header, "Gamma"), nullptr);
   // Only the lines under the section's own title define it; "F" is a double.
   EXPECT_EQ(findSection(header, "Alpha")->fieldCount(), 8);
   EXPECT_EQ(findSection(header, "Alpha")->findField("NotMine"), nullptr);
   EXPECT_EQ(getField(header, "Scale")->type(), CVLR_FieldType::Double);
-}
-
-// The keywords of the "KEY=value" lines of an ENVISAT file's main and specific product headers.
-std::set<std::string> productHeaderKeywords(const std::string& path) {
-  constexpr size_t kMphSize = 1247;
-  const std::string text = ReadFile(path);
-  const size_t sphSizeAt = text.find("SPH_SIZE=");
-  if (text.size() < kMphSize || sphSizeAt == std::string::npos) return {};
-  const size_t sphSize = std::stoul(text.substr(sphSizeAt + 9, 11));
-  std::istringstream lines(text.substr(0, std::min(text.size(), kMphSize + sphSize)));
-  std::set<std::string> keys;
-  std::string line;
-  while (std::getline(lines, line)) {
-    const size_t eq = line.find('=');
-    if (eq != std::string::npos && eq > 0) keys.insert(line.substr(0, eq));
-  }
-  return keys;
 }
 
 using InstallationData = vlr_test::SuiteTest;
@@ -575,7 +551,16 @@ TEST_F(InstallationData, FixedHeaderHoldsEveryKeywordOfRealProductHeaders) {
   const std::string samples = SourceDir() + "/data/samples/envisat/";
   for (const char* file : {"ASA_XCA_AXVIEC20070517_153558_20070204_165113_20071231_000000",
                            "DOR_VOR_AXVF-P20080331_075200_20080301_215527_20080303_002327"}) {
-    const std::set<std::string> keys = productHeaderKeywords(samples + file);
+    const std::string text = ReadFile(samples + file);
+    const size_t sphSizeAt = text.find("SPH_SIZE=");
+    ASSERT_NE(sphSizeAt, std::string::npos) << file;
+    // The keywords of the "KEY=value" lines of the main (1247 bytes) and specific product headers.
+    std::istringstream lines(text.substr(0, 1247 + std::stoul(text.substr(sphSizeAt + 9, 11))));
+    std::set<std::string> keys;
+    for (std::string line; std::getline(lines, line);) {
+      const size_t eq = line.find('=');
+      if (eq != std::string::npos && eq > 0) keys.insert(line.substr(0, eq));
+    }
     EXPECT_GE(keys.size(), 40u) << file;
     for (const std::string& key : keys) {
       const CDescriptionField* field = section->findField(key);

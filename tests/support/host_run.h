@@ -1,9 +1,7 @@
-// The host's side of a run of the tool: starting it, checking the records a host
-// reads, and reading ".sml" headers with Python's XML parser.
+// The host's side of a run: starting it, its records, ".sml" headers read by Python's parser.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +17,6 @@
 
 namespace vlr_test {
 
-constexpr const char* kPython = "/usr/bin/python3";
 // The command words, an argument not given, and figures of every wide-swath product.
 constexpr const char* kImport = "main_import_ESA#";
 constexpr const char* kMultilook = "main_multilook_WSS#";
@@ -27,8 +24,7 @@ constexpr const char* kNotOK = "NotOK";
 constexpr int kSubSwaths = 5;
 constexpr double kHalfSpeedOfLight = 149896229.0;
 
-// "name=value" for the first element of each name (vectors joined by '|'), and
-// "OtherInfo.KEY=value" per OtherInfo row.
+// "name=value" for each name's first element (vectors joined by '|'), "OtherInfo.KEY=value".
 constexpr const char* kSmlReader = R"(
 import sys, xml.etree.ElementTree as E
 def name(e): return e.tag.split('}')[-1]
@@ -50,7 +46,7 @@ using SmlFields = std::map<std::string, std::string>;
 
 // The fields of the header sml.
 inline SmlFields ReadSml(const std::string& sml) {
-  const RunResult r = RunProgram({kPython, "-c", kSmlReader, sml}, {}, true);
+  const RunResult r = RunProgram({"/usr/bin/python3", "-c", kSmlReader, sml}, {}, true);
   EXPECT_EQ(r.status, 0) << sml << ": " << r.err;
   SmlFields fields;
   std::istringstream lines(r.out);
@@ -98,8 +94,7 @@ inline Outcome RunAsHost(const TempInstallation& inst, const std::string& word,
   return o;
 }
 
-// Exit 0, START of `title` with the `inputs` text, SUCCESSFUL and END in that order,
-// no error anywhere, the working file deleted.
+// Exit 0, START of title with inputs, SUCCESSFUL and END in order, no error, no working file.
 inline void ExpectSuccessRecords(const Outcome& o, const std::string& title,
                                  const std::string& inputs) {
   ASSERT_EQ(o.status, 0) << o.error << o.log;
@@ -115,8 +110,7 @@ inline void ExpectSuccessRecords(const Outcome& o, const std::string& title,
   EXPECT_FALSE(o.workingFileLeft);
 }
 
-// The code as exit status (255 beyond a byte) and in the error file with `extra`,
-// START of `title`, ERROR with `logText`, no SUCCESSFUL, the working file left.
+// The code as status and in the error file with extra, START, ERROR with logText, working file.
 inline void ExpectFailureRecords(const Outcome& o, int code, const std::string& extra,
                                  const std::string& title, const std::string& logText) {
   EXPECT_EQ(o.status, code <= 255 ? code : 255) << o.error;
@@ -183,10 +177,10 @@ class HostRunTest : public ::testing::Test {
   static std::string orbitOf(const synth_test::SynthRun& run) {
     return run.dir + Truth(run, "Scene", "OrbitFile");
   }
-  // Puts the generator's auxiliary list and files where the tool looks.
-  static void useAuxiliaryListOf(const synth_test::SynthRun& run) {
+  // Puts the generator's auxiliary list and files where the tool (by default) looks.
+  static void useAuxiliaryListOf(const synth_test::SynthRun& run, std::string to = desFolder()) {
     ASSERT_EQ(synth_test::shell("cp " + run.dir + "ASA_AUX_list.dat " + run.dir + "ASA_XCA_* " +
-                                run.dir + "ASA_INS_* " + desFolder()),
+                                run.dir + "ASA_INS_* " + to),
               0);
   }
   // The installed multilook parameters with keys set anew; an empty value removes one.

@@ -1,6 +1,5 @@
 #include "installation.h"
 
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <regex>
-#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -27,9 +26,7 @@ std::string ToolPath() {
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void WriteFile(const std::string& path, const std::string& content) {
@@ -51,11 +48,9 @@ RunResult RunProgram(const std::vector<std::string>& argv,
                      const std::map<std::string, std::string>& env, bool inheritEnvironment,
                      const std::vector<int>& closedDescriptors) {
   std::map<std::string, std::string> vars;
-  if (inheritEnvironment) {
-    for (char** e = environ; *e; ++e) {
-      const char* eq = std::strchr(*e, '=');
-      if (eq) vars[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
-    }
+  for (char** e = environ; inheritEnvironment && *e; ++e) {
+    const char* eq = std::strchr(*e, '=');
+    if (eq) vars[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
   }
   for (const auto& [name, value] : env) {
     if (value.empty())
@@ -107,9 +102,7 @@ TempInstallation::TempInstallation(bool trace) {
   root_ = name;
   std::vector<std::string> argv = {"/bin/bash", SourceDir() + "/scripts/make-installation"};
   if (trace) argv.push_back("--trace");
-  argv.push_back("--bin");
-  argv.push_back(VLR_BIN_DIR);
-  argv.push_back(root_);
+  argv.insert(argv.end(), {"--bin", VLR_BIN_DIR, root_});
   const RunResult r = RunProgram(argv, {}, true);
   if (r.status != 0) throw std::runtime_error("make-installation failed: " + r.err);
 }
@@ -153,10 +146,9 @@ RunResult TempInstallation::run(const std::string& command,
 
 void TempInstallation::useInProcess() const {
   setenv("VELORAN_INIT_DIR", root_.c_str(), 1);
-  unsetenv("VELORAN_WORKING_DIR");
-  unsetenv("VELORAN_BATCH_DIR");
-  unsetenv("VELORAN_WORKING_FILE");
-  unsetenv("VELORAN_GCP_DATABASE_DIR");
+  for (const char* name : {"VELORAN_WORKING_DIR", "VELORAN_BATCH_DIR", "VELORAN_WORKING_FILE",
+                           "VELORAN_GCP_DATABASE_DIR"})
+    unsetenv(name);
 }
 
 }  // namespace vlr_test

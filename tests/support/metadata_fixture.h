@@ -2,11 +2,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <string>
 
 class MetadataTest : public ::testing::Test {
@@ -22,9 +21,7 @@ class MetadataTest : public ::testing::Test {
 
   static std::string slurp(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
   static void spit(const std::string& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;

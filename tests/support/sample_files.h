@@ -1,5 +1,4 @@
-// The real ENVISAT files bundled in data/samples/envisat.  Including this header
-// ends the test program with the missing file's name before any test runs.
+// The bundled real ENVISAT files; a missing one ends the test program before any test runs.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,5 +1,4 @@
-// Helpers over the field descriptors of a section: distinct values, field-by-field
-// comparison and the parameter-file form.
+// A section's fields: distinct values, field-by-field comparison and the parameter-file form.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,11 +14,10 @@ namespace section_test {
 
 // Value k of a field as parameter-file text, with every digit needed to restore it.
 inline std::string valueText(const parElement& e, int k) {
-  char item[600] = "";
+  char item[32] = "";
   switch (e.type) {
     case parElement::PT_INT:
-      std::snprintf(item, sizeof item, "%d", static_cast<int*>(e.value)[k]);
-      break;
+      return std::to_string(static_cast<int*>(e.value)[k]);
     case parElement::PT_FLOAT:
       std::snprintf(item, sizeof item, "%.9g", static_cast<float*>(e.value)[k]);
       break;
@@ -27,8 +25,7 @@ inline std::string valueText(const parElement& e, int k) {
       std::snprintf(item, sizeof item, "%.17g", static_cast<double*>(e.value)[k]);
       break;
     case parElement::PT_STRING:
-      std::snprintf(item, sizeof item, "%s", static_cast<char*>(e.value));
-      break;
+      return static_cast<char*>(e.value);
     case parElement::PT_NONE:
       break;
   }

@@ -1,5 +1,4 @@
-// Closed forms written from the definitions, independently of the code under test:
-// dates as seconds since 1985, points of the WGS 84 ellipsoid as Earth-fixed coordinates.
+// Closed forms independent of the code: seconds since 1985, Earth-fixed WGS 84 points.
 #pragma once
 
 #include <array>
@@ -50,8 +49,7 @@ inline Vec3 EarthFixed(double latDeg, double lonDeg, double h = 0.0) {
 }
 
 inline double Distance(const Vec3& p, const Vec3& q) {
-  return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
-                   (p[2] - q[2]) * (p[2] - q[2]));
+  return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
 }
 
 // Straight-line distance in metres between two surface points given in degrees.
