@@ -1,5 +1,4 @@
-// A wide-swath product extracted once and its sub-swaths converted: the suite header against the
-// truth and the library header, read back, renamed with its raster, and composed.
+// Sub-swaths of one extracted product converted: suite header against truth, read back, composed.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -123,9 +122,8 @@ inline std::vector<std::pair<std::string, std::string>> OtherInfo(CDescriptionHe
   return rows;
 }
 inline std::string OtherInfoValue(CDescriptionHeader& h, const std::string& key) {
-  for (const auto& row : OtherInfo(h)) {
+  for (const auto& row : OtherInfo(h))
     if (row.first == key) return row.second;
-  }
   return "<missing>";
 }
 
@@ -154,8 +152,7 @@ TEST_F(Conversion, SubSwathHeaderHoldsEveryMappedValue) {
     const double* v = c < 3 ? orbit.positions() : orbit.velocities();
     for (int i = 0; i < orbit.n(); ++i) EXPECT_EQ(D(h, components[c], i), v[3 * i + c % 3]);
   }
-  EXPECT_EQ(I(h, "NAzimuthLooks"), 1);
-  EXPECT_EQ(I(h, "NRangeLooks"), 1);
+  EXPECT_TRUE(I(h, "NAzimuthLooks") == 1 && I(h, "NRangeLooks") == 1);
 
   // Doppler centroid and rate of the sub-swath.
   double dopTime = 0, dopC0 = 0, dopC1 = 0;
@@ -247,11 +244,9 @@ TEST_F(Conversion, HeaderWithoutOrbitKeepsOnlyWhatItHolds) {
   ASSERT_EQ(gs->GSwrite(bare.c_str()), 0);
   ASSERT_EQ(writehdr_kestova(bare.c_str(), work("N_slc_hdr").c_str(), nullptr), 0);
   const auto h = suiteHeader(work("N_slc_hdr"));
-  EXPECT_EQ(F(*h, "pos_x")->columns(), 0);
-  EXPECT_FALSE(isSet(F(*h, "PixelSpacingAz")));
-  EXPECT_EQ(D(*h, "ProcessingVelocity"), -1.0);
-  EXPECT_FALSE(isSet(F(*h, "LatNorthing")));
-  EXPECT_EQ(OtherInfo(*h).size(), 4u);
+  EXPECT_FALSE(isSet(F(*h, "PixelSpacingAz")) || isSet(F(*h, "LatNorthing")));
+  EXPECT_TRUE(F(*h, "pos_x")->columns() == 0 && D(*h, "ProcessingVelocity") == -1.0 &&
+              OtherInfo(*h).size() == 4u);
   EXPECT_NEAR(D(*h, "PixelSpacingRg"), value("Scene", "RangeSpacing"), 1e-6);
 }
 

@@ -1,5 +1,4 @@
-// WSS, IMS and APS products extracted: rasters against the product's bytes, headers against the
-// truth; damaged products refused, patterns refused, the run without the copy, parameters.
+// WSS, IMS and APS products extracted against their bytes and truth; damage, patterns, parameters.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,19 +16,12 @@
 #include "extraction/elevation_pattern.h"
 #include "extraction/images.h"
 #include "metadata_sections/antenna_pattern.h"
-#include "metadata_sections/data_set_info.h"
-#include "metadata_sections/geo_coords.h"
-#include "metadata_sections/gs_roi.h"
 #include "metadata_sections/poly_sar.h"
-#include "metadata_sections/sampling_constants.h"
-#include "metadata_sections/sar_pulse.h"
-#include "metadata_sections/spectral_windows.h"
-#include "metadata_sections/swath_info.h"
-#include "orbit/general_sar_orbit.h"
 #include "raster/cell_type.h"
 #include "raster/data_file.h"
 #include "runtime/ckerr.h"
 #include "runtime/suite_state.h"
+#include "sar_container/general_sar.h"
 #include "suite_fixture.h"
 #include "synth_run.h"
 #include "truth_math.h"
@@ -152,8 +144,9 @@ TEST_P(Extraction, RastersAndHeadersOfEveryImageMatchTheTruth) {
     EXPECT_EQ(ex.headerName(k - 1), hdr);
     ExpectRasterHoldsEveryRecord(run, product, s, raster);
 
-    DataSetInfo_Obj info;
-    ASSERT_EQ(info.readhdr(hdr.c_str()), 0);
+    GeneralSAR gs;  // every section of the header
+    ASSERT_EQ(gs.GSread(hdr.c_str()), 0);
+    const DataSetInfo_Obj& info = gs.dataSetInfo;
     const std::string swathName = wss ? "SS" + std::to_string(k) : Text(run, s, "Swath");
     EXPECT_EQ(info.Swath, swathName);
     // The SPH descriptor, at most padded to its 28-character field.
@@ -170,8 +163,7 @@ TEST_P(Extraction, RastersAndHeadersOfEveryImageMatchTheTruth) {
               std::string("ASAR|") + kind.mode + "|VOLTcomplex|AZIMUTH FOCUSED|SLANT RANGE");
     EXPECT_NEAR(info.ExternalCalibrationFactor, Value(run, s, "ExternalCalibrationFactor"), 1e-2);
 
-    SwathInfo swath;
-    ASSERT_EQ(swath.readhdr(hdr.c_str()), 0);
+    const SwathInfo& swath = gs.swathInfo;
     EXPECT_NEAR(swath.Acquisition_Start_Time, Value(run, s, "AcquisitionStartTime"), 1e-6);
     EXPECT_NEAR(swath.NoisePower, Value(run, s, "NoisePower"), 1e-6);
     EXPECT_NEAR(swath.ProcessorGain, Value(run, s, "ProcessorGain"), 1e-6);
@@ -185,30 +177,26 @@ TEST_P(Extraction, RastersAndHeadersOfEveryImageMatchTheTruth) {
       EXPECT_NEAR(swath.ChirpPower, Value(run, s, "ChirpPower"), 1e-6);
     }
 
-    SamplingConstants_Obj sc;
-    ASSERT_EQ(sc.readhdr(hdr.c_str()), 0);
+    const SamplingConstants_Obj& sc = gs.sampling;
     EXPECT_NEAR(sc.prf_hz, Value(run, s, "PRF"), 1e-3);
     EXPECT_NEAR(sc.bri_s, wss ? Value(run, "Scene", "BurstCycle") : 0.0, 1e-9);
     EXPECT_NEAR(sc.fc_hz, Value(run, "Scene", "CarrierFrequency"), 1e3);
     EXPECT_NEAR(sc.frg_hz, Value(run, "Scene", "RangeSamplingRate"), 1.0);
     EXPECT_NEAR(sc.Brg_hz, Value(run, s, "PulseBandwidth"), 1.0);
-    SpectralWindows_Obj sw;
-    ASSERT_EQ(sw.readhdr(hdr.c_str()), 0);
+    const SpectralWindows_Obj& sw = gs.spectralWindows;
     EXPECT_NEAR(sw.RgLookBandwidth, Value(run, s, "RangeLookBandwidth"), 1.0);
     EXPECT_NEAR(sw.AzLookBandwidth, Value(run, s, "AzimuthLookBandwidth"), 1e-3);
-    EXPECT_EQ(sw.RgMatchedFilterType, Text(run, s, "RangeWindowType"));
-    EXPECT_EQ(sw.AzMatchedFilterType, Text(run, s, "AzimuthWindowType"));
+    EXPECT_EQ(std::string(sw.RgMatchedFilterType) + "|" + sw.AzMatchedFilterType,
+              Text(run, s, "RangeWindowType") + "|" + Text(run, s, "AzimuthWindowType"));
     EXPECT_NEAR(sw.RgMatchedFilterCoef, Value(run, s, "RangeWindowCoefficient"), 1e-6);
     EXPECT_NEAR(sw.AzMatchedFilterCoef, Value(run, s, "AzimuthWindowCoefficient"), 1e-6);
-    SARPulse_Obj pulse;
-    ASSERT_EQ(pulse.readhdr(hdr.c_str()), 0);
+    const SARPulse_Obj& pulse = gs.pulse;
     EXPECT_NEAR(pulse.PulseLength, Value(run, s, "PulseLength"), 1e-12);
 
     // First and last line past blank records (else the SPH's), range extent.
     const double first = Value(run, s, "FirstLineTime"), last = Value(run, s, "LastLineTime");
     const double nearTime = Value(run, s, "NearRangeTime");
-    GSRoi_Obj roi;
-    ASSERT_EQ(roi.readhdr(hdr.c_str()), 0);
+    const GSRoi_Obj& roi = gs.roi;
     EXPECT_NEAR(roi.roi.SlowStartTime, first, 1e-6);
     EXPECT_NEAR(roi.roi.SlowTimeLength, last - first, 1e-6);
     EXPECT_DOUBLE_EQ(roi.roi.SlowTimeDelta, interval);
@@ -221,8 +209,7 @@ TEST_P(Extraction, RastersAndHeadersOfEveryImageMatchTheTruth) {
     EXPECT_NEAR(roi.roi.FastTimeDelta, rangeInterval, 1e-15);
 
     // Every Doppler record with the sub-swath's offset; the image's FM rate.
-    polySAR polys;
-    ASSERT_EQ(polys.readhdr(hdr.c_str()), 0);
+    const polySAR& polys = gs.polys;
     ASSERT_EQ(polys.ndc, Value(run, "Doppler", "Records"));
     for (int j = 0; j < polys.ndc; ++j) {
       double dopTime = 0.0, dopC0 = 0.0, dopC1 = 0.0;
@@ -243,15 +230,13 @@ TEST_P(Extraction, RastersAndHeadersOfEveryImageMatchTheTruth) {
     EXPECT_NEAR(polys.fr[0].trg0_s, Value(run, s, "FmRateRangeTime"), 1e-12);
 
     // State vectors that span the image's lines.
-    GeneralSAROrbit orbit;
-    ASSERT_EQ(orbit.readhdr(hdr.c_str()), 0);
+    const GeneralSAROrbit& orbit = gs.orbit;
     ASSERT_GE(orbit.n(), 5);
     EXPECT_LE(orbit.t0(), first);
     EXPECT_GE(orbit.t0() + (orbit.n() - 1) * orbit.dt(), last);
 
     // Corners (west at near range on an ascending pass), centre, angles, heading.
-    geoCoords_Obj gc;
-    ASSERT_EQ(gc.readhdr(hdr.c_str()), 0);
+    const geoCoords_Obj& gc = gs.geoCoords;
     const struct {
       const geopoint& point;
       std::string truth;
@@ -273,12 +258,10 @@ TEST_P(Extraction, RastersAndHeadersOfEveryImageMatchTheTruth) {
     EXPECT_NEAR(info.SceneHeading, Value(run, s, "CentreHeading"), 0.1);
 
     // An image-mode product's one pattern table is that of its first image.
-    if (wss || k == 1) {
+    if (wss || k == 1)
       ExpectElevationPattern(run, s, hdr, "ReferenceAngle" + swathName);
-    } else {
-      AntennaPattern_Obj none;
-      EXPECT_NE(none.readhdr(hdr.c_str()), 0);
-    }
+    else
+      EXPECT_NE(AntennaPattern_Obj().readhdr(hdr.c_str()), 0);
   }
   synth_test::remove_run(run);
 }
@@ -307,8 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
              "--blank-start 3 --blank-end 9",
              2, kAps}));
 
-// Pattern records that do not fit their sub-swath are left out, missing Doppler records give no
-// Doppler polynomial; the run succeeds.
+// Pattern records that do not fit are left out, no Doppler records give no polynomial; success.
 TEST(DamagedAnnotation, RecordsThatDoNotFitAreLeftOut) {
   const SynthRun run = synth_test::run_synth("--seed 3 --zero-count 2");
   ASSERT_EQ(run.exit_code, 0);
@@ -332,9 +314,8 @@ TEST(DamagedAnnotation, RecordsThatDoNotFitAreLeftOut) {
     polySAR polys;
     ASSERT_EQ(polys.readhdr(hdr.c_str()), 0);
     EXPECT_TRUE(polys.ndc == 0 && polys.nfr == 1) << polys.ndc << " " << polys.nfr;
-    AntennaPattern_Obj none;
     if (k == 2 || k == 4)
-      EXPECT_NE(none.readhdr(hdr.c_str()), 0);
+      EXPECT_NE(AntennaPattern_Obj().readhdr(hdr.c_str()), 0);
     else
       ExpectElevationPattern(run, "SubSwath" + std::to_string(k), hdr,
                              "ReferenceAngleSS" + std::to_string(k));
@@ -372,10 +353,8 @@ TEST(BadProducts, RefusedWithACodeAndNoOutputLeft) {
     images_conf conf;
     images ex(conf);
     EXPECT_EQ(Extract(run, conf, &ex), c.code);
-    for (const char* name : {"R", "R1", "R2", "R3", "R4", "R5"}) {
-      EXPECT_FALSE(Exists(run.dir + name)) << name;
-      EXPECT_FALSE(Exists(run.dir + name + ".hdr")) << name;
-    }
+    for (const char* name : {"R", "R1", "R2", "R3", "R4", "R5"})
+      EXPECT_FALSE(Exists(run.dir + name) || Exists(run.dir + name + ".hdr")) << name;
     synth_test::remove_run(run);
   }
 }
@@ -392,14 +371,12 @@ TEST(WithoutExtraction, SingleImageProductIsDescribedInPlace) {
   ASSERT_EQ(ex.imageCount(), 1);
   EXPECT_EQ(ex.rasterName(0), run.product);
   EXPECT_EQ(ex.headerName(0), run.product + ".hdr");
-  EXPECT_FALSE(Exists(run.dir + "R"));
-  EXPECT_FALSE(Exists(run.dir + "R.hdr"));
+  EXPECT_FALSE(Exists(run.dir + "R") || Exists(run.dir + "R.hdr"));
   EXPECT_EQ(synth_test::read_file(run.product), before);
   DataFile df;  // the first measurement data set, big-endian, inside the product
   ASSERT_EQ(df.read_hdr(run.product.c_str()), 0);
   EXPECT_EQ(df.header_offset, Value(run, "Image1", "MdsOffset"));
-  EXPECT_EQ(df.cell_type, CT_SHORT_COMPLEX);
-  EXPECT_EQ(df.byte_order, 1);
+  EXPECT_TRUE(df.cell_type == CT_SHORT_COMPLEX && df.byte_order == 1);
 
   images_conf failing;
   failing.ExtractData = 0;

@@ -1,5 +1,4 @@
-// Generated products geocoded: edges and point targets where the truth puts them (through GDAL),
-// a Cloud Optimized GeoTIFF, the UTM zone of the scene.
+// Generated products geocoded: edges and targets where the truth puts them, COG, UTM zone.
 #include <cpl_conv.h>
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
@@ -11,7 +10,6 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,8 +61,7 @@ MapImage ReadMap(const std::string& path) {
   return m;
 }
 
-// WGS 84 longitude and latitude into pixel positions (centres at whole numbers) of the map image,
-// in the reference system GDAL reads from the file.
+// WGS 84 longitude and latitude into pixel positions (centres whole) in the file's system.
 class ToPixel {
  public:
   explicit ToPixel(const MapImage& m) : m_(m) {
@@ -150,8 +147,7 @@ TEST_F(GeocodeProducts, CheckerboardAbove77NorthAcrossTheAntimeridian) {
   CheckCheckerboard(kArctic, true);
 }
 
-// Point targets' centres of power within one map pixel of the truth on average, and none further
-// than the multilook may displace one (a line, 79 m, and the map's half pixel).
+// Targets within a map pixel on average, none beyond a line, 79 m, and half a pixel.
 TEST_F(GeocodeProducts, PointTargetsWhereTheTruthPutsThem) {
   const Imported& p = product(kPoints);
   const Geocoded g = geocode(p, "P_gr", true);
@@ -199,8 +195,7 @@ TEST_F(GeocodeProducts, PointTargetsWhereTheTruthPutsThem) {
   EXPECT_LE(std::sqrt(squares / checked), 0.75);
 }
 
-// What gdalinfo and GDAL's COG validator make of the file; the map corners have no data, and
-// nothing is NaN.
+// What gdalinfo and GDAL's COG validator make of the file; no-data corners, no NaN.
 TEST_F(GeocodeProducts, CloudOptimizedGeoTiffThatGdalPlaces) {
   const Imported& p = product(kDescending);
   const Geocoded g = geocode(p, "G_gr", true);

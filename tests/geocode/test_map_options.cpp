@@ -82,9 +82,8 @@ TEST(CogLayout, BigTiffOfAWideMapOpensInGdal) {
   GDALDataset* ds = written ? GDALDataset::Open(name, GDAL_OF_RASTER) : nullptr;
   unlink(name);
   ASSERT_NE(ds, nullptr);
-  EXPECT_EQ(ds->GetRasterXSize(), 65536);
-  EXPECT_EQ(ds->GetRasterYSize(), 600);
-  EXPECT_EQ(ds->GetRasterBand(1)->GetOverviewCount(), 1);
+  EXPECT_TRUE(ds->GetRasterXSize() == 65536 && ds->GetRasterYSize() == 600 &&
+              ds->GetRasterBand(1)->GetOverviewCount() == 1);
   const char* cog = ds->GetMetadataItem("LAYOUT", "IMAGE_STRUCTURE");
   EXPECT_STREQ(cog != nullptr ? cog : "", "COG");
   GDALClose(ds);

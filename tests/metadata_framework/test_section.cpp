@@ -132,13 +132,11 @@ TEST_F(SectionTest, EveryFieldTypeRoundTrips) {
   EXPECT_NE(xml.find("<Nested>\n        <Deep>2.5</Deep>"), std::string::npos);
 }
 
-// Edited files: an optional field may be missing, a mandatory one not; counts the file cannot back
-// fail before any allocation; a text longer than its field is refused, not cut.
+// Edited files read or fail before allocating; an over-long text is refused, not cut.
 TEST_F(SectionTest, EditedFilesReadOrFailWithoutHarm) {
   const std::string file = path("edited.xml");
   const std::string good = writeAll(file);
-  // Text replaced, its replacement, whether the file reads, values read into the array (-1: not
-  // checked).
+  // Text replaced, its replacement, whether it reads, values read into the array (-1: unchecked).
   const std::tuple<const char*, std::string, bool, int> cases[] = {
       {"<Optional>55</Optional>", "", true, 3},
       {"<Text>Text with", "<Txet>Text with", false, -1},
@@ -185,8 +183,7 @@ TEST_F(SectionTest, EditedFilesReadOrFailWithoutHarm) {
   ASSERT_TRUE(other.readAuxiliaryFile(file.c_str(), 1, "Other"));
 }
 
-// A held file is written once at save(), byte for byte as the same writes one by one make it; a
-// hold given up leaves it alone.
+// A held file is written once at save() as single writes make it; an abandoned hold writes none.
 TEST_F(SectionTest, HeldDocumentIsWrittenOnceAsTheSectionsWouldWriteIt) {
   const std::string held = path("held.xml");
   const std::string direct = path("direct.xml");
@@ -357,9 +354,7 @@ TEST_F(TessalXmlTest, DamagedOrForeignFilesAreTreatedAsAbsent) {
 TEST_F(TessalXmlTest, BadPathsAndUnwritableFilesFail) {
   tessalxml doc(path("p.xml").c_str());
   const double v = 1.0;
-  EXPECT_EQ(doc.writeDouble(1, "Bad name/V", &v, 1), 1);
-  EXPECT_EQ(doc.writeDouble(1, "S/1V", &v, 1), 1);
-  EXPECT_EQ(doc.writeDouble(1, "", &v, 1), 1);
+  for (const char* name : {"Bad name/V", "S/1V", ""}) EXPECT_EQ(doc.writeDouble(1, name, &v, 1), 1);
   spit(path("n.xml"),
        "<TessalXmlDoc><NumberOfChannels>2147483647</NumberOfChannels>"
        "<Description/></TessalXmlDoc>");

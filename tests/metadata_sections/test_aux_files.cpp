@@ -1,5 +1,4 @@
-// Readers of the ENVISAT auxiliary files (external calibration, instrument
-// characterisation), the antenna pattern raster and the burst times.
+// Readers of the calibration and instrument files, the pattern raster and the burst times.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -34,8 +33,7 @@ AntennaPattern_Obj* patternOf(AntennaPattern_Obj* p, const char* swath, const ch
 
 class AuxFiles : public MetadataTest {};
 
-// Known reference angles and first gains of the file; SS1 has the last slot of its own, SS2 shares
-// the slot of IS3; 0 dB at the centre of every pattern.
+// Reference angles and first gains by swath slot and polarisation; 0 dB at every centre.
 TEST_F(AuxFiles, CalibrationPatternsFollowTheSwathSlotsAndPolarisations) {
   // Swath, polarisation, reference angle and first gain (dB).
   const std::tuple<const char*, const char*, double, double> cases[] = {
@@ -138,8 +136,7 @@ TEST_F(AuxFiles, PatternTravelsThroughItsRasterBesideTheHeader) {
 
 class BurstTimes : public MetadataTest {
  protected:
-  // A raster of `bursts` x 3 lines of 4 SHORT_COMPLEX samples with a 17-byte prefix; burst b
-  // starts at t0 + b seconds.
+  // `bursts` x 3 lines of 4 SHORT_COMPLEX samples, 17-byte prefix; burst b starts at t0 + b s.
   void writeSwath(const std::string& base, int bursts, double t0) {
     DataFile raster;
     raster.set_name(base.c_str());
@@ -162,7 +159,7 @@ class BurstTimes : public MetadataTest {
   }
 };
 
-TEST_F(BurstTimes, EachBurstTakesTheTimeOfItsFirstLine) {
+TEST_F(BurstTimes, EachBurstTakesTheTimeOfItsFirstLineOrIsRefused) {
   const std::string base = path("ss1");
   writeSwath(base, 5, 7.0e8);
   SwathInfo swath;
@@ -173,18 +170,13 @@ TEST_F(BurstTimes, EachBurstTakesTheTimeOfItsFirstLine) {
   ASSERT_EQ(swath.clone(&copy), 0);
   ASSERT_EQ(copy.burstTimeCount(), 5);
   EXPECT_EQ(copy.burstTimes()[4], swath.burstTimes()[4]);
-}
-
-TEST_F(BurstTimes, BurstCountsBeyondTheRasterAreRefusedBeforeAllocating) {
-  const std::string base = path("ss2");
-  writeSwath(base, 4, 7.0e8);
-  // More bursts than lines, absurdly many, a negative count.
-  const std::pair<int, int> cases[] = {{5, 4}, {1000000000, 4}, {-3, 1}};
+  // More bursts than lines, absurdly many, a negative count: refused before allocating.
+  const std::pair<int, int> cases[] = {{6, 4}, {1000000000, 4}, {-3, 1}};
   for (const auto& [bursts, code] : cases) {
     writeBursts(base, bursts);
-    SwathInfo swath;
-    EXPECT_EQ(swath.readBurstTimes(base.c_str()), code) << bursts;
-    EXPECT_EQ(swath.burstTimeCount(), 0);
+    SwathInfo refused;
+    EXPECT_EQ(refused.readBurstTimes(base.c_str()), code) << bursts;
+    EXPECT_EQ(refused.burstTimeCount(), 0);
   }
   EXPECT_NE(SwathInfo().readBurstTimes(path("absent").c_str()), 0);
 }

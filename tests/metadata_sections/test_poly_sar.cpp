@@ -1,5 +1,4 @@
-// Single polynomials and the polynomial families of an image: evaluation, choice of the data
-// set, interpolation in azimuth, stored forms and damaged headers.
+// Polynomials and their families: evaluation, data-set choice, interpolation, stored forms.
 #include <cmath>
 #include <string>
 #include <tuple>
@@ -35,8 +34,7 @@ class PolySarTest : public MetadataTest {
   int files_ = 0;
 };
 
-// The plain evaluation takes the first data set not before the azimuth time, the interval the
-// one whose span holds it; a time that is not a number stays inside the family.
+// Plain evaluation takes the first set not before the time, interpolation the enclosing one.
 TEST_F(PolySarTest, DataSetChoiceByAzimuthTime) {
   std::vector<polyDC> sets(3);
   sets[1].taz0_s = 10.0, sets[2].taz0_s = 30.0;
@@ -48,8 +46,7 @@ TEST_F(PolySarTest, DataSetChoiceByAzimuthTime) {
   }
 }
 
-// Coefficients interpolated (or extrapolated) linearly in azimuth; the reference point is that of
-// the data set whose interval holds the time.  One data set gives its own value.
+// Coefficients interpolated linearly in azimuth about the enclosing set's reference point.
 TEST_F(PolySarTest, InterpolationBetweenDataSets) {
   polySAR s;
   ASSERT_EQ(s.CreatePolys(2, 0), 0);
@@ -337,8 +334,7 @@ TEST_F(PolySarTest, ParameterFileForms) {
   EXPECT_EQ(polySL2PHI().readpar(file.c_str(), "SlantToTheta-0"), 10);
   EXPECT_EQ(extended_polyDC().readpar(file.c_str(), "DopplerCentroid-0"), 10);
 
-  // Oldest forms: five range coefficients are c0 c1 c4 c5 c6, three of the rate c0 c1 c3; other
-  // counts are unsupported and leave the data set as it was.
+  // Oldest forms: five coefficients are c0 c1 c4 c5 c6, three c0 c1 c3; others change nothing.
   polyDC old;
   ASSERT_EQ(old.readparold(file.c_str(), "Old"), 0);
   EXPECT_EQ(std::vector<double>(old.pol, old.pol + 7),

@@ -1,5 +1,4 @@
-// The metadata sections of a SAR data set: their older parameter-file form, shared and hostile
-// headers; regions, the chirp of the pulse and the processed bandwidths.
+// Metadata sections: older parameter form, hostile headers, regions, chirp, bandwidths.
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -174,8 +173,7 @@ TEST_F(Sections, GroundCornersStopAtTheFirstMissingPoint) {
   EXPECT_EQ(geoCoords_Obj().readhdr(path("nogrid.par").c_str()), 1);
 }
 
-// Region and raster share the raster's header, which names the raster beside it.  In the older
-// form missing keys keep their members, but the samples are needed.
+// Region and raster share the raster's header; older-form headers need at least the samples.
 TEST_F(Sections, RegionAndRasterShareTheRasterHeader) {
   const std::string hdr = path("image.hdr");
   GSDataFile_Obj raster;
@@ -229,12 +227,10 @@ TEST_F(Sections, RegionAndRasterShareTheRasterHeader) {
        "Latitude_SamplingStep = -0.1\nLongitude_SamplingStep = 0.5\n");
   ROI_Coords coords;
   ASSERT_EQ(coords.readhdr(path("cl.hdr").c_str()), 0);
-  EXPECT_EQ(coords.FastStartTime, 46.0);
-  EXPECT_EQ(coords.SlowStartTime, 7.0);
   EXPECT_NEAR(coords.FastTimeLength, -0.3, 1e-12);
-  EXPECT_EQ(coords.SlowTimeLength, 2.0);
-  EXPECT_EQ(coords.Lines, 4);
-  EXPECT_EQ(coords.Samples, 3);
+  EXPECT_EQ(std::vector<double>({coords.FastStartTime, coords.SlowStartTime, coords.SlowTimeLength,
+                                 1.0 * coords.Lines, 1.0 * coords.Samples}),
+            std::vector<double>({46, 7, 2, 4, 3}));
   spit(path("ci.hdr"), "\n[Coordinates]\nUpLeft = {7.0 46.0}\n");
   EXPECT_EQ(ROI_Coords().readhdr(path("ci.hdr").c_str()), 1);
 }
@@ -285,11 +281,9 @@ TEST(Region, Intersections) {
   b.SetFastAxe(0.00505, 2e-7, 1000);
   b.SetSlowAxe(7.0e8 - 1.0, 1.0 / 1652.0, 1652 * 2);
   ASSERT_EQ(IntersectROI(&a, &b, &out), 0);
-  EXPECT_EQ(out.FastStartTime, 0.00505);
-  EXPECT_EQ(out.SlowStartTime, 7.0e8);
-  EXPECT_EQ(out.FastTimeDelta, 1e-7);
-  EXPECT_EQ(out.Samples, 500);
-  EXPECT_EQ(out.Lines, 1652);
+  EXPECT_EQ(std::vector<double>({out.FastStartTime, out.SlowStartTime, out.FastTimeDelta,
+                                 1.0 * out.Samples, 1.0 * out.Lines}),
+            std::vector<double>({0.00505, 7.0e8, 1e-7, 500, 1652}));
   EXPECT_NEAR(out.FastTimeLength, 500 * 1e-7, 1e-18);
 
   // A part of a step does not count; apart or touching on one axis, the overlap is empty.
@@ -360,9 +354,8 @@ TEST_F(Sections, ChirpIsWrittenAsOneComplexLine) {
   ASSERT_EQ(p.writeChirp(file.c_str()), 0);
   DataFile raster;
   ASSERT_EQ(raster.read_hdr(file.c_str()), 0);
-  EXPECT_EQ(raster.pixels_per_line, 200);
-  EXPECT_EQ(raster.lines_per_image, 1);
-  EXPECT_EQ(raster.cell_type, CT_FLOAT_COMPLEX);
+  EXPECT_TRUE(raster.pixels_per_line == 200 && raster.lines_per_image == 1 &&
+              raster.cell_type == CT_FLOAT_COMPLEX);
   std::vector<fcomplex> c(200);
   p.generateChirp(c.data());
   EXPECT_EQ(slurp(file), std::string(reinterpret_cast<const char*>(c.data()), 200 * sizeof c[0]));
@@ -408,8 +401,7 @@ TEST(DataSetInfo, SwathAndPolarisationNumbers) {
   EXPECT_EQ(info.getPolarizationNbr(), 666);
 }
 
-// The typed setters store texts the predicates recognise; the reference system only for
-// geocoded data.
+// Typed setters store texts the predicates recognise; the reference system only when geocoded.
 TEST(DataSetInfo, TypedSettersAndPredicatesAgree) {
   DataSetInfo_Obj info;
   info.SetType(DS_IMAGE_MULTILOOK, DS_SENSOR_ASAR, DS_ACQ_SCANSAR, DS_PROJECTION_GEOCODED,

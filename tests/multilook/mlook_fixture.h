@@ -112,8 +112,7 @@ class MultilookTest : public vlr_test::SuiteTest {
   }
   static std::string xca(const Imported& p) { return p.run.dir + text(p.run, "Scene", "XcaFile"); }
 
-  // Multilooks `p` into "<working>name" as the driver does; `edit` changes the blocks first,
-  // `inspect` sees the processor after a successful run.
+  // Multilooks `p` into "<working>name"; `edit` changes the blocks, `inspect` sees the processor.
   Output multilook(const Imported& p, const std::string& name, bool ground,
                    const std::function<void(mlook_conf&, mlook_input&)>& edit = nullptr,
                    const std::function<void(mlook&)>& inspect = nullptr) {
@@ -173,12 +172,10 @@ class MultilookTest : public vlr_test::SuiteTest {
   }
 };
 
-// Image position (column, line) of a time from the scene start and a range time from its near
-// range.
+// Image position (column, line) of a time and range time from the scene's start and near range.
 using ScenePosition = std::function<std::array<double, 2>(double daz, double drg)>;
 
-// Each checkerboard cell edge's power profile crosses halfway between its sides within one pixel of
-// where `at` puts it; edges are found in every sub-swath.
+// Each checkerboard edge within one pixel of where `at` puts it, edges in every sub-swath.
 inline void ExpectCheckerboardEdges(const Imported& p, const Image& im, const ScenePosition& at) {
   const double span = p.number("Scene", "SensingStop") - p.number("Scene", "SensingStart");
   const double near = p.swath(0, "NearRangeTime");

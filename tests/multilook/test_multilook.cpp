@@ -1,6 +1,4 @@
-// Multilooked scenes against the generator's truth: checkerboard edges where its geometry puts
-// them, a uniform scene uniform at its power, other settings and damaged inputs; the parameter
-// blocks, the look plan and the two-thread split of the loops.
+// Multilooked scenes against the generator's truth; parameters, look plan and thread split.
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,8 +23,7 @@ class MultilookGeometry : public MultilookTest {
  protected:
   void CheckCheckerboard(bool ground) {
     const Imported& p = product(kChecker);
-    // Resampling times within 0.01 composite sample of the exact ones; the geocoder's radar grid
-    // within a tenth of a column.
+    // Resampling times within 0.01 composite sample, the geocoder's radar grid within 0.1 column.
     double worst = 0.0, worstGrid = 0.0;
     const Output o = multilook(p, ground ? "C_gr" : "C_pwr", ground, nullptr, [&](mlook& ml) {
       MlookRadarGrid rg;
@@ -78,9 +75,8 @@ class MultilookGeometry : public MultilookTest {
     // The header: the composed swath, sampling, start and corners.
     const GeneralSAR& h = *o.header;
     EXPECT_EQ(h.datafile.data.cell_type, CT_FLOAT32);
-    EXPECT_STREQ(h.dataSetInfo.Swath, "ALL");
     EXPECT_EQ(h.dataSetInfo.RangeLooks, o.looks);
-    EXPECT_STREQ(h.dataSetInfo.ImageType, "MULTILOOK");
+    EXPECT_EQ(std::string(h.dataSetInfo.Swath) + "|" + h.dataSetInfo.ImageType, "ALL|MULTILOOK");
     const double fs = p.number("Scene", "RangeSamplingRate");
     if (ground) {
       EXPECT_DOUBLE_EQ(h.sampling.frg_hz, kHalfSpeedOfLight / kGroundStep);
@@ -112,12 +108,8 @@ class MultilookGeometry : public MultilookTest {
   }
 };
 
-TEST_F(MultilookGeometry, CheckerboardInSlantRange) {
-  CheckCheckerboard(false);
-}
-
-TEST_F(MultilookGeometry, CheckerboardInGroundRange) {
-  CheckCheckerboard(true);
+TEST_F(MultilookGeometry, CheckerboardInSlantAndGroundRange) {
+  for (bool ground : {false, true}) CheckCheckerboard(ground);
 }
 
 constexpr const char* kUniform = "--size small --pattern uniform --band-limit --seed 5";
@@ -288,8 +280,7 @@ TEST_F(MultilookUniformScene, NegativeFlatWeightGivesAnEmptyImage) {
   for (float a : o.image.v) ASSERT_EQ(a, 0.0f);
 }
 
-// Bursts are dated by the burst structure, not by a line time that breaks it; sub-swaths without a
-// burst cycle or missing are refused.
+// Bursts dated by the burst structure; sub-swaths without a burst cycle or missing are refused.
 TEST_F(MultilookUniformScene, BurstTimesFollowTheBurstStructure) {
   const Imported& p = product(kUniform);
   const std::string root = work("T"), raster = root + "2_slc";  // a copy of the sub-swaths

@@ -1,8 +1,7 @@
-// The DORIS reader on the real orbit files, on files written from a closed-form orbit, and on
-// damaged files, which give a code and are never read past their end.
+// The DORIS reader on the real files, on files of a closed-form orbit, and on damaged files.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <string>
@@ -36,10 +35,7 @@ TEST(RealOrbit, RecordsOrbitNumbersAndValidity) {
     double p[3], v[3];
     int orbit = 0;
     ASSERT_EQ(interp_orb_l(kVor.c_str(), r.t, 1, 60.0, p, v, &orbit, 0, nullptr), 0) << i;
-    for (int a = 0; a < 3; ++a) {
-      EXPECT_EQ(p[a], r.p[a]) << i;
-      EXPECT_EQ(v[a], r.v[a]) << i;
-    }
+    EXPECT_TRUE(std::equal(p, p + 3, r.p) && std::equal(v, v + 3, r.v)) << i;
     EXPECT_EQ(orbit, r.orbit);
   }
   // The preliminary orbit file of the samples.
@@ -66,9 +62,8 @@ TEST(RealOrbit, RecordsOrbitNumbersAndValidity) {
   EXPECT_EQ(read(start), 0);
   EXPECT_EQ(read(stop), 0);
   EXPECT_EQ(p[0], RealRecords().back().p[0]);
-  EXPECT_EQ(read(start - 0.001), 13);
-  EXPECT_EQ(read(stop + 0.001), 13);
-  EXPECT_EQ(read(std::numeric_limits<double>::quiet_NaN()), 13);
+  for (double t : {start - 0.001, stop + 0.001, std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_EQ(read(t), 13) << t;
 }
 
 // DORIS files of the closed-form orbit: 120 records 60 s apart, the node after the 25th.
@@ -152,8 +147,7 @@ TEST_F(ClosedFormDoris, AscendingNodeOfTheOrbit) {
   EXPECT_EQ(p[0], records_[3].p[0]);
 }
 
-// Each vector of a scene's grid comes from the records around its own time, for scenes of a
-// minute to half an hour, also where the grid reaches the first or last record.
+// Each vector of a scene's grid follows the orbit, also where it reaches the first or last record.
 TEST_F(ClosedFormDoris, SceneGridsFollowTheOrbitOverTheirWholeLength) {
   const std::string file = WriteRecords("grid", std::vector<double>(kRecords, 0.0));
   const double first = records_.front().t, last = records_.back().t, middle = records_[60].t;
@@ -306,6 +300,13 @@ TEST_F(BadDoris, HostileFilesGiveTheirCodes) {
   }
   EXPECT_EQ(Read(kXca, time(20)), 12);
   EXPECT_EQ(Read(path("absent"), time(20)), 9);
+  // Invalid requests give 1; with no vectors asked for the file is still checked.
+  const std::string file = Write([](Doris*) {});
+  double p[3];
+  EXPECT_EQ(interp_orb_l(file.c_str(), time(20), -1, 5.0, p, nullptr, nullptr, 0, nullptr), 1);
+  EXPECT_EQ(interp_orb_l(file.c_str(), time(20), 1, 5.0, nullptr, nullptr, nullptr, 0, nullptr), 1);
+  EXPECT_EQ(interp_orb_l(file.c_str(), time(20), 1, 5.0, p, nullptr, nullptr, 1, nullptr), 1);
+  EXPECT_EQ(interp_orb_l(file.c_str(), time(20), 0, 5.0, nullptr, nullptr, nullptr, 0, nullptr), 0);
 }
 
 // Damage within a long grid's reach is found, a short grid around the same time misses it.
@@ -322,16 +323,6 @@ TEST_F(BadDoris, DamageWithinTheGridsReachGives4) {
     EXPECT_EQ(Read(file, time(20), 41, 30.0), 4) << what;
     EXPECT_EQ(Read(file, time(20)), 0) << what;
   }
-}
-
-TEST_F(BadDoris, InvalidRequestsGive1) {
-  const std::string file = Write([](Doris*) {});
-  double p[3];
-  EXPECT_EQ(interp_orb_l(file.c_str(), time(20), -1, 5.0, p, nullptr, nullptr, 0, nullptr), 1);
-  EXPECT_EQ(interp_orb_l(file.c_str(), time(20), 1, 5.0, nullptr, nullptr, nullptr, 0, nullptr), 1);
-  EXPECT_EQ(interp_orb_l(file.c_str(), time(20), 1, 5.0, p, nullptr, nullptr, 1, nullptr), 1);
-  // No vectors asked for: the file is still checked.
-  EXPECT_EQ(interp_orb_l(file.c_str(), time(20), 0, 5.0, nullptr, nullptr, nullptr, 0, nullptr), 0);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// The orbit model against a closed-form circular orbit, the geometry and
-// fitting functions beneath it, and the state-vector section.
+// The orbit model against a closed-form circular orbit; the fitting and geometry beneath it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -72,8 +71,7 @@ TEST_F(OrbitModel, ClosedFormOrbitWithinAMillimetre) {
   }
   EXPECT_LT(worstP, 1e-3);
   EXPECT_LT(worstV, 1e-3);
-  // Sequential queries keep the time within [0.6, 3.4] spacings of the window start, and
-  // move the window by two spacings at a switch.
+  // Sequential queries stay 0.6 to 3.4 spacings past the window start; switches move it by two.
   for (double step : {0.05 * kDt, -0.05 * kDt}) {
     int switches = 0;
     for (int i = 0; i < 500; ++i) {
@@ -88,8 +86,7 @@ TEST_F(OrbitModel, ClosedFormOrbitWithinAMillimetre) {
   }
 }
 
-// The ground point lies on the range sphere, the ellipsoid and the Doppler cone of the true orbit,
-// on the requested side; the angles are those of the triangle centre, satellite, ground point.
+// Ground point on the range sphere, ellipsoid and Doppler cone, on the look side; its angles.
 TEST_F(OrbitModel, GroundPointAndAnglesOfTheTrueOrbit) {
   const double lambda = GeneralSAROrbit::kDefaultLambda;
   for (int side : {1, -1}) {
@@ -447,8 +444,7 @@ TEST(StateVectors, ClosedFormOrbitWithinAMillimetre) {
   }
 }
 
-// The ground point at the slant range, zero Doppler, on the look side; the reach is half a
-// spacing beyond the first five vectors.
+// Ground point at the slant range and zero Doppler, on the look side, half a spacing beyond.
 TEST(StateVectors, GroundPointOfTheFirstFiveVectors) {
   CircularOrbit orbit;
   const double t0 = orbit.tNode + 800.0, dt = 5.0;
@@ -550,11 +546,9 @@ TEST_F(OrbitHeaders, LegacyAndInvalidHeaders) {
       EXPECT_TRUE(sv.positions() == nullptr) << text;
       continue;
     }
-    EXPECT_EQ(sv.t0(), 730000000.5);
-    EXPECT_EQ(sv.dt(), 10.0);
     ASSERT_EQ(sv.n(), 2);
-    EXPECT_EQ(sv.positions()[5], 6.0);
-    EXPECT_EQ(sv.velocities()[4], -5.0);
+    EXPECT_EQ(std::vector<double>({sv.t0(), sv.dt(), sv.positions()[5], sv.velocities()[4]}),
+              std::vector<double>({730000000.5, 10.0, 6.0, -5.0}));
   }
   SAROrbitStateVectors_Obj sv;
   EXPECT_EQ(sv.SVCreate(0.0, 1.0, -1), 1);

@@ -1,5 +1,4 @@
-// The metadata container and the image bundles: enabled sections, write and read back, clones,
-// damaged headers, and the equivalent speed and distance of an image.
+// The metadata container and image bundles: sections, read back, clones, damage, equivalent speed.
 #include <cmath>
 #include <set>
 #include <string>
@@ -133,8 +132,7 @@ TEST_F(SarContainer, CloneCopiesEnabledSectionsOnly) {
 TEST_F(SarContainer, MissingDamagedAndHostileHeaders) {
   GeneralSAR gs;
   gs.GSenable(GS::GS_PULSE);
-  EXPECT_EQ(gs.GSread(path("absent.hdr").c_str()), 1);
-  EXPECT_EQ(gs.GSread(dir_.c_str()), 1);
+  for (const std::string& bad : {path("absent.hdr"), dir_}) EXPECT_EQ(gs.GSread(bad.c_str()), 1);
   EXPECT_EQ(gs.GSread(nullptr), 1);
   EXPECT_TRUE(gs.GSexists(GS::GS_PULSE));  // a refused read changes nothing
 
@@ -185,8 +183,7 @@ TEST_F(SarContainer, LongOrbitsCloneWhole) {
   EXPECT_LT(worstP, 1e-3);
 }
 
-// An image seen from 7000 m/s whose Doppler rate is -2 V^2 / (lambda R) at near and far range:
-// the equivalent speed is V combined with the squint, the distance the near range under it.
+// Doppler rate -2 V^2 / (lambda R) from 7000 m/s: the speed is V with the squint.
 class EquivalentSpeed : public SarContainer {
  protected:
   void SetUp() override {
@@ -196,8 +193,7 @@ class EquivalentSpeed : public SarContainer {
     img.data.pixels_per_line = 4000;
     img.roi.SetFastAxe(tau1, 1.0 / 19.208e6, 4000);
     ASSERT_EQ(img.polys.CreatePolys(2, 2), 0);
-    // The rate through FR(tau1) and FR(tau2) with a quadratic term about trg0; its azimuth and
-    // higher range terms and the second set must not be used.
+    // The rate through FR(tau1) and FR(tau2), quadratic about trg0; its other terms must not count.
     const double x1 = tau1 - trg0, x2 = tau2() - trg0, c4 = 3.0e7;
     const double c1 = (fr(tau2()) - c4 * x2 * x2 - fr(tau1) + c4 * x1 * x1) / (x2 - x1);
     polyFR& rate = img.polys.fr[0];

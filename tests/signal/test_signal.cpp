@@ -1,5 +1,4 @@
-// The FFT wrappers against a direct DFT in double precision; transform lengths, spectrum
-// rotation, polynomial evaluation and interpolation kernels.
+// FFT wrappers against a direct DFT; lengths, spectrum shifts, polynomials, interpolation kernels.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,5 +1,4 @@
-// The generator is the reference for the import: its products follow the format, its truth
-// describes what it wrote, and GDAL reads them as the truth says.
+// The generator's products follow the format, its truth describes them, and GDAL agrees.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -45,8 +44,7 @@ Dsd product_dsd(const std::vector<uint8_t>& f, int k) {
           header_number(f, b + 228)};
 }
 
-// Generator options, descriptors of the main parameters, geolocation grid and first image, and
-// the truth section of images.
+// Generator options, descriptors of main parameters, geolocation grid and first image; section.
 struct Kind {
   const char* args;
   int mppDsd, geoDsd, mdsDsd;
@@ -125,8 +123,7 @@ TEST_P(SynthProduct, HeadersRecordsAndGeometryFollowTheFormat) {
     EXPECT_NEAR(mjd_time(last), truth(k, "LastLineTime"), 1e-6);
   }
 
-  // First-line corners at the slant range of their range time from the first state vector, at
-  // zero Doppler.
+  // First-line corners at the slant range of their range time from the first vector, zero Doppler.
   for (int k = 0; k < main.num; ++k) {
     const uint8_t* sv = mpp(k) + kMppStateVector;
     EXPECT_NEAR(mjd_time(sv), truth(k, "FirstLineTime"), 1e-6) << image(k);
