@@ -75,7 +75,6 @@ Product& TheProduct() {
   static Product p;
   return p;
 }
-// The first file of `dir` whose name starts with `prefix`, or "".
 std::string FindIn(const std::string& dir, const char* prefix) {
   for (const auto& e : std::filesystem::directory_iterator(dir))
     if (e.path().filename().string().rfind(prefix, 0) == 0) return e.path().string();

@@ -75,7 +75,6 @@ class Conversion : public vlr_test::SuiteTest {
               0);
     return to;
   }
-  // Reads the library header `hdr`, lets `edit` change it and writes it back.
   static void editHeader(const std::string& hdr, const std::function<void(GeneralSAR&)>& edit) {
     auto gs = std::make_unique<GeneralSAR>();
     ASSERT_EQ(gs->GSread(hdr.c_str()), 0);
@@ -87,7 +86,6 @@ class Conversion : public vlr_test::SuiteTest {
     EXPECT_EQ(gs->GSread(hdr.c_str()), 0);
     return gs;
   }
-  // The suite header written under `name`, read back.
   static std::unique_ptr<CDescriptionHeader> suiteHeader(const std::string& name) {
     auto h = std::make_unique<CDescriptionHeader>(NVLR_UTILITY_ProductHeaderSections());
     EXPECT_TRUE(readHeader(*h, name.c_str()));
@@ -101,7 +99,6 @@ class Conversion : public vlr_test::SuiteTest {
 synth_test::SynthRun* Conversion::run_ = nullptr;
 vlr_test::TempInstallation* Conversion::host_ = nullptr;
 
-// Field access on a header read back.
 inline CDescriptionField* F(CDescriptionHeader& h, const char* path) {
   return getField(h, path);
 }
@@ -114,7 +111,6 @@ inline int I(CDescriptionHeader& h, const char* path) {
 inline std::string S(CDescriptionHeader& h, const char* path, int i = 0) {
   return getString(getField(h, path), i);
 }
-// The rows of "RasterInfo.OtherInfo".
 inline std::vector<std::pair<std::string, std::string>> OtherInfo(CDescriptionHeader& h) {
   std::vector<std::pair<std::string, std::string>> rows;
   const CDescriptionField* f = getField(h, "RasterInfo.OtherInfo");

@@ -22,7 +22,6 @@ using synth_test::SynthRun;
 
 namespace {
 
-// A data set descriptor as the format writes it, at the start of `dsd`.
 void PutDsd(char* dsd, long long offset, long long size, long long records, long long recordSize) {
   char text[281];
   std::snprintf(text, sizeof text,

@@ -135,15 +135,9 @@ class GeocodeProducts : public MultilookTest {
   }
 };
 
-TEST_F(GeocodeProducts, CheckerboardDescendingRealOrbitGroundRange) {
+TEST_F(GeocodeProducts, CheckerboardsOnBothPassesAndAcrossTheAntimeridian) {
   CheckCheckerboard(kDescending, true);
-}
-
-TEST_F(GeocodeProducts, CheckerboardAscendingModelOrbitSlantRange) {
   CheckCheckerboard(kAscending, false);
-}
-
-TEST_F(GeocodeProducts, CheckerboardAbove77NorthAcrossTheAntimeridian) {
   CheckCheckerboard(kArctic, true);
 }
 

@@ -112,8 +112,7 @@ TEST_F(Sections, OverLongTextsOfTheOlderFormAreRefusedNotCut) {
   spit(path("long_optional.par"), text + "Track = 12\nSensorName = " + longText + "\n");
   DataSetInfo_Obj optional;
   EXPECT_EQ(optional.readhdr(path("long_optional.par").c_str()), 0);
-  EXPECT_STREQ(optional.Track, "12");
-  EXPECT_STREQ(optional.SensorName, "SENSOR UNKNOWN");
+  EXPECT_EQ(std::string(optional.Track) + "|" + optional.SensorName, "12|SENSOR UNKNOWN");
   spit(path("long_track.par"), text + "Track = " + longText + "\n");
   EXPECT_EQ(DataSetInfo_Obj().readhdr(path("long_track.par").c_str()), 1);
 }
@@ -164,10 +163,9 @@ TEST_F(Sections, GroundCornersStopAtTheFirstMissingPoint) {
        "Center = 16 17 18 19 20\n");
   geoCoords_Obj legacy;
   EXPECT_EQ(legacy.readhdr(par.c_str()), 1);
-  EXPECT_EQ(legacy.NorthEast.incidence, 9);
   geopoint copy;
   ASSERT_EQ(legacy.NorthEast.clone(&copy), 0);
-  EXPECT_EQ(copy.incidence, 9);
+  EXPECT_TRUE(legacy.NorthEast.incidence == 9 && copy.incidence == 9);
   EXPECT_EQ(legacy.SouthEast.latitude, -999);
   spit(path("nogrid.par"), "[Coordinates]\nNorthWest = 1 2 3 4 5\n");
   EXPECT_EQ(geoCoords_Obj().readhdr(path("nogrid.par").c_str()), 1);
@@ -192,14 +190,12 @@ TEST_F(Sections, RegionAndRasterShareTheRasterHeader) {
   GSRoi_Obj roiBack;
   ASSERT_EQ(rasterBack.readhdr(hdr.c_str()), 0);
   ASSERT_EQ(roiBack.readhdr(hdr.c_str()), 0);
-  EXPECT_EQ(roiBack.roi.Lines, 20);
-  EXPECT_EQ(rasterBack.data.row_prefix, 17);
+  EXPECT_TRUE(roiBack.roi.Lines == 20 && rasterBack.data.row_prefix == 17);
   EXPECT_EQ(rasterBack.data.name(), path("image"));
   FileROI_Obj both;
   both.fileName = path("image");
   EXPECT_EQ(both.read_roi(), 0);
-  EXPECT_EQ(both.roi.Lines, 20);
-  EXPECT_EQ(both.data.name(), path("image"));
+  EXPECT_EQ(both.data.name() + "|" + std::to_string(both.roi.Lines), path("image") + "|20");
   FileROI_Obj missing;  // neither part present: still 0, the members keep their values
   missing.fileName = path("absent");
   missing.roi.Samples = 5;
@@ -213,9 +209,7 @@ TEST_F(Sections, RegionAndRasterShareTheRasterHeader) {
   ROI_Obj old;
   old.Lines = 33;
   ASSERT_EQ(old.read_roi(legacy.c_str(), "ROI"), 0);
-  EXPECT_EQ(old.SlowStartTime, 10.5);
-  EXPECT_EQ(old.Samples, 100);
-  EXPECT_EQ(old.Lines, 33);
+  EXPECT_TRUE(old.SlowStartTime == 10.5 && old.Samples == 100 && old.Lines == 33);
   ROI_Obj none;
   EXPECT_EQ(none.read_roi(legacy.c_str(), "Other"), 1);
   spit(path("nosamples.hdr"), "\n[ROI]\nLines = 5\nSlowStartTime = 1\n");

@@ -127,7 +127,6 @@ double MeanPower(const Image& im, int k0, int k1, int line0 = kEdgeLines, int li
 
 class MultilookUniformScene : public MultilookTest {
  protected:
-  // The plain slant-range image of the scene, made once.
   const Output& plain() {
     static Output* o = new Output;
     if (o->code != 0) *o = multilook(product(kUniform), "U_pwr", false);

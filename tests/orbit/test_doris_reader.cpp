@@ -18,7 +18,6 @@ using namespace orbit_test;
 
 namespace {
 
-// The records of the real file, read once.
 const std::vector<Record>& RealRecords() {
   static const std::vector<Record> all = [] {
     std::vector<Record> r;
@@ -223,7 +222,6 @@ class BadDoris : public ScratchTest {
     spit(path("damaged"), d.text);
     return path("damaged");
   }
-  // Reads n vectors dt apart around time tc.
   static int Read(const std::string& file, double tc, int n = 3, double dt = 10.0) {
     std::vector<double> p(3 * n + 3), v(3 * n + 3);
     return interp_orb_l(file.c_str(), tc, n, dt, p.data(), v.data(), nullptr, 0, nullptr);
@@ -284,10 +282,8 @@ TEST_F(BadDoris, HostileFilesGiveTheirCodes) {
       {"blank sensing stop", header("SENSING_STOP", "\"                           "), 20},
   };
   for (const auto& [what, damage, at] : cases) EXPECT_EQ(Read(Write(damage), time(at)), 4) << what;
-  // An empty file.
   spit(path("empty"), "");
   EXPECT_EQ(Read(path("empty"), time(20)), 4);
-  // Nine records are enough.
   EXPECT_EQ(Read(Write([](Doris* d) { d->records.resize(9); }), time(4)), 0);
   // Only the four orbit products are read.
   const std::pair<const char*, int> names[] = {

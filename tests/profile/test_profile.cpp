@@ -27,7 +27,6 @@ class Profile : public MetadataTest {
     set_flg_report(0);
     MetadataTest::TearDown();
   }
-  // Writes `text` to a file of the scratch directory and returns its path.
   std::string WriteFile(const char* name, const std::string& text) const {
     spit(path(name), text);
     return path(name);
@@ -37,7 +36,6 @@ class Profile : public MetadataTest {
     const char* v = GetSetProfileChar(kProfileGet, section, key, nullptr, file.c_str());
     return v != nullptr ? std::string(v) : std::string("<absent>");
   }
-  // Counts the report lines issued while `body` runs.
   template <class F>
   static int ReportsDuring(F body) {
     set_flg_report(1);
