@@ -189,9 +189,8 @@ TEST_F(Conversion, SubSwathHeaderHoldsEveryMappedValue) {
   for (const auto& r : reals)
     EXPECT_NEAR(D(h, r.field), value(r.scene ? "Scene" : s, r.key), r.tolerance) << r.field;
   EXPECT_EQ(I(h, "Order"), 2);  // SS2 is third in the burst sequence
-  EXPECT_EQ(D(h, "RO_REF"), lib->dataSetInfo.RO_REF);
-  EXPECT_EQ(I(h, "HeaderOffset"), 0);
-  EXPECT_EQ(I(h, "EnvisatTwoWayAntennaElevationPatternTableNbr"), lib->antenna.PatternSamples);
+  EXPECT_TRUE(D(h, "RO_REF") == lib->dataSetInfo.RO_REF && I(h, "HeaderOffset") == 0 &&
+              I(h, "EnvisatTwoWayAntennaElevationPatternTableNbr") == lib->antenna.PatternSamples);
   EXPECT_EQ(D(h, "IncidenceAngle"), lib->geoCoords.Center.incidence);
   EXPECT_EQ(D(h, "RangeLookAngle"), lib->geoCoords.Center.lookAngle);
 
@@ -274,13 +273,11 @@ TEST_F(Conversion, HeadersDescribedAsTheyAreOrRefused) {
     editHeader(raster + ".hdr", c.edit);
     const int code =
         writehdr_kestova((raster + ".hdr").c_str(), (raster + "_slc_hdr").c_str(), nullptr);
-    EXPECT_EQ(ckerr_count(), 0);
-    EXPECT_EQ(ckerr_depth(), 0);
+    EXPECT_TRUE(ckerr_count() == 0 && ckerr_depth() == 0);
     if (c.cellType != nullptr) {
       ASSERT_EQ(code, 0);
       const auto h = suiteHeader(raster + "_slc_hdr");
-      EXPECT_EQ(S(*h, "CellType"), c.cellType);
-      EXPECT_EQ(S(*h, "DataUnits"), c.units);
+      EXPECT_TRUE(S(*h, "CellType") == c.cellType && S(*h, "DataUnits") == c.units);
       continue;
     }
     EXPECT_EQ(code, 1);
@@ -325,9 +322,9 @@ TEST_F(Conversion, RoundTripGivesBackEachKindOfValue) {
   EXPECT_NEAR(back->roi.roi.SlowStartTime, value("SubSwath4", "FirstLineTime"), 1e-6);
   ExpectSameFamily(back->polys.sl2gr, lib->polys.sl2gr);
   ExpectSameFamily(back->polys.sl2theta, lib->polys.sl2theta);
-  EXPECT_EQ(back->swathInfo.Order, lib->swathInfo.Order);
-  EXPECT_EQ(back->swathInfo.NoisePower, lib->swathInfo.NoisePower);
-  EXPECT_EQ(back->pulse.PulseLength, lib->pulse.PulseLength);
+  EXPECT_TRUE(back->swathInfo.Order == lib->swathInfo.Order &&
+              back->swathInfo.NoisePower == lib->swathInfo.NoisePower &&
+              back->pulse.PulseLength == lib->pulse.PulseLength);
   for (auto m : {&DataSetInfo_Obj::Polarization, &DataSetInfo_Obj::SenseDate})
     EXPECT_STREQ(back->dataSetInfo.*m, lib->dataSetInfo.*m);
   EXPECT_STREQ(back->dataSetInfo.Swath, "SS4");
@@ -371,12 +368,10 @@ TEST_F(Conversion, InconsistentSuiteHeadersAreRefused) {
     const auto h = suiteHeader(name);
     c.edit(*h);
     auto gs = std::make_unique<GeneralSAR>();
-    EXPECT_EQ(readpar_kestova(*h, raster.c_str(), gs.get()), 1);
-    EXPECT_EQ(ckerr_depth(), 0);
+    EXPECT_TRUE(readpar_kestova(*h, raster.c_str(), gs.get()) == 1 && ckerr_depth() == 0);
   }
   auto gs = std::make_unique<GeneralSAR>();
-  EXPECT_EQ(readhdr_kestova(work("nothing_hdr").c_str(), gs.get()), 9);
-  EXPECT_EQ(ckerr_count(), 0);
+  EXPECT_TRUE(readhdr_kestova(work("nothing_hdr").c_str(), gs.get()) == 9 && ckerr_count() == 0);
 
   // An installation whose key file lacks a field the mapping reads.
   writeKeyFile("sar_processing", "[sar_processing]\nRank = I\n");
@@ -429,8 +424,7 @@ TEST_F(Conversion, ComposedProductCarriesTheAuxiliaryFileHeaders) {
     EXPECT_FALSE(vlr_test::Exists(name + temporary)) << temporary;
   const auto h = suiteHeader(name);
   // The range looks the multilook states; its lines keep the input spacing.
-  EXPECT_EQ(I(*h, "NAzimuthLooks"), 1);
-  EXPECT_EQ(I(*h, "NRangeLooks"), 7);
+  EXPECT_TRUE(I(*h, "NAzimuthLooks") == 1 && I(*h, "NRangeLooks") == 7);
   const double speed = value("Scene", "AzimuthSpacing") / value("Scene", "LineTimeInterval");
   EXPECT_NEAR(D(*h, "ProcessingVelocity"), speed, 0.005 * speed);
   // The calibration file's own keywords, as its headers write them.

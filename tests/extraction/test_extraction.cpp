@@ -140,8 +140,7 @@ TEST_P(Extraction, RastersAndHeadersOfEveryImageMatchTheTruth) {
     // A single image is named after the output itself, several are numbered.
     const std::string raster = run.dir + (kind.images == 1 ? "R" : "R" + std::to_string(k));
     const std::string hdr = raster + ".hdr";
-    EXPECT_EQ(ex.rasterName(k - 1), raster);
-    EXPECT_EQ(ex.headerName(k - 1), hdr);
+    EXPECT_TRUE(ex.rasterName(k - 1) == raster && ex.headerName(k - 1) == hdr);
     ExpectRasterHoldsEveryRecord(run, product, s, raster);
 
     GeneralSAR gs;  // every section of the header
@@ -168,9 +167,8 @@ TEST_P(Extraction, RastersAndHeadersOfEveryImageMatchTheTruth) {
     EXPECT_NEAR(swath.NoisePower, Value(run, s, "NoisePower"), 1e-6);
     EXPECT_NEAR(swath.ProcessorGain, Value(run, s, "ProcessorGain"), 1e-6);
     if (wss) {
-      EXPECT_EQ(swath.Lines_per_burst, Value(run, s, "LinesPerBurst"));
-      EXPECT_EQ(swath.Bursts, Value(run, s, "Bursts"));
-      EXPECT_EQ(swath.Rank, Value(run, s, "Rank"));
+      EXPECT_TRUE(swath.Lines_per_burst == Value(run, s, "LinesPerBurst") &&
+                  swath.Bursts == Value(run, s, "Bursts") && swath.Rank == Value(run, s, "Rank"));
       EXPECT_EQ(swath.Echoes_per_burst, Value(run, s, "EchoesPerBurst"));
       constexpr int kOrder[] = {0, 2, 4, 1, 3};  // place in the burst sequence
       EXPECT_EQ(swath.Order, kOrder[k - 1]);
@@ -369,8 +367,7 @@ TEST(WithoutExtraction, SingleImageProductIsDescribedInPlace) {
   images ex(conf);
   ASSERT_EQ(Extract(run, conf, &ex), 0);
   ASSERT_EQ(ex.imageCount(), 1);
-  EXPECT_EQ(ex.rasterName(0), run.product);
-  EXPECT_EQ(ex.headerName(0), run.product + ".hdr");
+  EXPECT_TRUE(ex.rasterName(0) == run.product && ex.headerName(0) == run.product + ".hdr");
   EXPECT_FALSE(Exists(run.dir + "R") || Exists(run.dir + "R.hdr"));
   EXPECT_EQ(synth_test::read_file(run.product), before);
   DataFile df;  // the first measurement data set, big-endian, inside the product

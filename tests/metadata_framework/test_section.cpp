@@ -126,8 +126,7 @@ TEST_F(SectionTest, EveryFieldTypeRoundTrips) {
   for (int k = 0; k < 4; ++k) EXPECT_EQ(in.doubles[k], out.doubles[k]) << k;
   for (int k = 0; k < 3; ++k) EXPECT_STREQ(in.names[k], out.names[k]) << k;
   ASSERT_EQ(in.series.size(), 3u);
-  EXPECT_EQ(in.series[2], 30.0);
-  EXPECT_EQ(in.optional, 55);
+  EXPECT_TRUE(in.series[2] == 30.0 && in.optional == 55);
   EXPECT_NE(xml.find("<Float>0.100000001490116</Float>"), std::string::npos) << xml;
   EXPECT_NE(xml.find("<Nested>\n        <Deep>2.5</Deep>"), std::string::npos);
 }
@@ -233,9 +232,7 @@ TEST_F(SectionTest, CopiesReadIntoTheirOwnMembers) {
   assigned = original;
   ASSERT_TRUE(copy.readAuxiliaryFile(file.c_str(), 1, "S"));
   ASSERT_TRUE(assigned.readAuxiliaryFile(file.c_str(), 1, "S"));
-  EXPECT_EQ(copy.value, 9.0);
-  EXPECT_EQ(assigned.value, 9.0);
-  EXPECT_EQ(original.value, 1.0);
+  EXPECT_TRUE(copy.value == 9.0 && assigned.value == 9.0 && original.value == 1.0);
 }
 
 class TessalXmlTest : public MetadataTest {
@@ -308,8 +305,7 @@ TEST_F(TessalXmlTest, OlderListFormIsReadLikeValChildren) {
   // val children are placed by N; without N by their order; out-of-range N ignored.
   int u[2] = {0, 0};
   ASSERT_EQ(doc.readInt(1, "S/Unordered", u, 2), 0);
-  EXPECT_EQ(u[0], 5);
-  EXPECT_EQ(u[1], 0);
+  EXPECT_TRUE(u[0] == 5 && u[1] == 0);
 }
 
 TEST_F(TessalXmlTest, DamagedOrForeignFilesAreTreatedAsAbsent) {
@@ -341,8 +337,7 @@ TEST_F(TessalXmlTest, DamagedOrForeignFilesAreTreatedAsAbsent) {
     ASSERT_EQ(doc.writeInt(2, "S/W", &one, 1), 0);
     ASSERT_EQ(doc.write(), 0);
     tessalxml reread;
-    EXPECT_EQ(reread.initXmlFile(file.c_str()), 0);
-    EXPECT_EQ(reread.numberOfChannels(), 1);
+    EXPECT_TRUE(reread.initXmlFile(file.c_str()) == 0 && reread.numberOfChannels() == 1);
   }
   spit(file, good);
   tessalxml doc;

@@ -99,8 +99,7 @@ TEST_F(Sections, OlderParameterFormRestoresEveryFieldOrFails) {
     EXPECT_EQ(c.make()->readhdr(par("_partial", {c.optionalField, "LookDirection"}).c_str()), 0);
   }
   QuickLook_Obj ql;
-  EXPECT_EQ(ql.readhdr(path("none.hdr").c_str()), 0);
-  EXPECT_EQ(ql.QL_AzimuthML, 1);
+  EXPECT_TRUE(ql.readhdr(path("none.hdr").c_str()) == 0 && ql.QL_AzimuthML == 1);
 }
 
 TEST_F(Sections, OverLongTextsOfTheOlderFormAreRefusedNotCut) {
@@ -199,8 +198,7 @@ TEST_F(Sections, RegionAndRasterShareTheRasterHeader) {
   FileROI_Obj missing;  // neither part present: still 0, the members keep their values
   missing.fileName = path("absent");
   missing.roi.Samples = 5;
-  EXPECT_EQ(missing.read_roi(), 0);
-  EXPECT_EQ(missing.roi.Samples, 5);
+  EXPECT_TRUE(missing.read_roi() == 0 && missing.roi.Samples == 5);
 
   const std::string legacy = path("legacy.hdr");
   spit(legacy,
@@ -235,13 +233,10 @@ TEST(Region, IndicesRoundHalfAwayFromZero) {
   r.SetFastAxe(0.005, 1e-7, 1000);
   r.SetSlowAxe(0.5, 0.25, 4);  // binary fractions: half steps are exact
   EXPECT_NEAR(r.FastTimeLength, 1e-4, 1e-18);
-  EXPECT_EQ(r.SlowTimeLength, 1.0);
-  EXPECT_EQ(r.isNULL(), 0);
-  EXPECT_EQ(r.GetFastIndex(0.00505), 500);
+  EXPECT_TRUE(r.SlowTimeLength == 1.0 && r.isNULL() == 0 && r.GetFastIndex(0.00505) == 500);
   EXPECT_EQ(r.GetSlowIndex(0.375), -1);  // half a step before the start
-  EXPECT_EQ(r.GetSlowIndex(0.625), 1);
-  EXPECT_EQ(r.GetSlowRange(0.375), 2);
-  EXPECT_EQ(r.GetFastRange(2.5e-7), 3);
+  EXPECT_TRUE(r.GetSlowIndex(0.625) == 1 && r.GetSlowRange(0.375) == 2 &&
+              r.GetFastRange(2.5e-7) == 3);
   const struct {
     int (ROI_Obj::*corner)(double*, double*) const;
     double fast, slow;
@@ -259,8 +254,7 @@ TEST(Region, IndicesRoundHalfAwayFromZero) {
   r.ResetROI();
   EXPECT_EQ(r.isNULL(), 1);
   ROI_Obj zero;  // a zero step: no usable index, and no undefined conversion
-  EXPECT_EQ(zero.GetFastIndex(1.0), INT_MAX);
-  EXPECT_EQ(zero.GetSlowRange(0.0), 0);
+  EXPECT_TRUE(zero.GetFastIndex(1.0) == INT_MAX && zero.GetSlowRange(0.0) == 0);
 }
 
 TEST(Region, Intersections) {
@@ -269,8 +263,7 @@ TEST(Region, Intersections) {
   a.SetSlowAxe(7.0e8, 1.0 / 1652.0, 5000);
   // With itself: the same region, in spite of the rounding of the end times.
   ASSERT_EQ(IntersectROI(&a, &a, &out), 0);
-  EXPECT_EQ(out.Samples, 1000);
-  EXPECT_EQ(out.Lines, 5000);
+  EXPECT_TRUE(out.Samples == 1000 && out.Lines == 5000);
   // Partial overlap on both axes, steps taken from the first region.
   b.SetFastAxe(0.00505, 2e-7, 1000);
   b.SetSlowAxe(7.0e8 - 1.0, 1.0 / 1652.0, 1652 * 2);
@@ -293,8 +286,7 @@ TEST(Region, Intersections) {
   b.SetFastAxe(0.00505, 1e-7, 1000);  // the output may be one of the inputs
   b.SetSlowAxe(7.0e8, 1.0 / 1652.0, 10);
   IntersectROI(&a, &b, &a);
-  EXPECT_EQ(a.Samples, 500);
-  EXPECT_EQ(a.Lines, 10);
+  EXPECT_TRUE(a.Samples == 500 && a.Lines == 10);
   ROI_Obj unset;  // a region without a step intersects to nothing
   IntersectROI(&unset, &b, &out);
   EXPECT_EQ(out.isNULL(), 1);
@@ -335,8 +327,7 @@ TEST(Chirp, PulsesThatDescribeNoChirpAreRefused) {
   for (const SARPulse_Obj& p :
        {SARPulse_Obj(), pulse(0, 16e6, 20e6), pulse(1e-6, 0, 20e6), pulse(1e-6, 16e6, -20e6),
         pulse(NAN, 16e6, 20e6), pulse(1e-6, 16e6, 0.1e6), pulse(1.0, 1e6, 1e9)}) {
-    EXPECT_EQ(p.chirpSamples(), -1);
-    EXPECT_EQ(p.generateChirp(c.data(), 16), 1);
+    EXPECT_TRUE(p.chirpSamples() == -1 && p.generateChirp(c.data(), 16) == 1);
   }
   EXPECT_EQ(pulse(10e-6, 16e6, 20e6).generateChirp(c.data(), 16), 1);  // buffer too short
   EXPECT_EQ(c[0], fcomplex(5, 5));
@@ -364,12 +355,10 @@ TEST(ProcessedBandwidth, WeightedAxesTakeTheSmallerBandwidth) {
   windows.AzMatchedFilterCoef = 0.75, windows.AzLookBandwidth = 1200;
   double az = 0, rg = 0;
   EXPECT_EQ(GetProcessedBandwidth(sampling, windows, &az, &rg), 0);
-  EXPECT_EQ(rg, 16e6);
-  EXPECT_EQ(az, 1200);
+  EXPECT_TRUE(rg == 16e6 && az == 1200);
   windows.RgMatchedFilterCoef = 0.75, windows.AzLookBandwidth = 2000;
   GetProcessedBandwidth(sampling, windows, &az, &rg);
-  EXPECT_EQ(rg, 10e6);
-  EXPECT_EQ(az, 1700);
+  EXPECT_TRUE(rg == 10e6 && az == 1700);
 }
 
 void setText(char* field, const char* text) {

@@ -142,8 +142,7 @@ TEST_F(ClosedFormDoris, AscendingNodeOfTheOrbit) {
   // Before the first node there is none: code 1, but the vectors are there.
   anx = -1.0;
   EXPECT_EQ(interp_orb_l(file.c_str(), records_[3].t, 1, 0.0, p, nullptr, nullptr, 1, &anx), 1);
-  EXPECT_EQ(anx, 0.0);
-  EXPECT_EQ(p[0], records_[3].p[0]);
+  EXPECT_TRUE(anx == 0.0 && p[0] == records_[3].p[0]);
 }
 
 // Each vector of a scene's grid follows the orbit, also where it reaches the first or last record.
@@ -188,8 +187,7 @@ TEST(StateVectorGrid, ShortAndLongScenes) {
   double t0 = 0, dt = 0;
   int n = 0;
   ASSERT_EQ(StateVectorGridENVI(1000.0, 14.9, &t0, &dt, &n), 0);
-  EXPECT_EQ(n, 5);
-  EXPECT_EQ(dt, 5.0);
+  EXPECT_TRUE(n == 5 && dt == 5.0);
   EXPECT_DOUBLE_EQ(t0, 1000.0 + 7.45 - 10.0);
   ASSERT_EQ(StateVectorGridENVI(1000.0, 15.0, &t0, &dt, &n), 0);
   EXPECT_EQ(n, 7);

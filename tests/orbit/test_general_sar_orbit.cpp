@@ -153,8 +153,7 @@ TEST_F(OrbitModel, PolynomialsFollowTheDirectGeometry) {
   polyFR fr, fr2;
   ASSERT_EQ(o_.SVGetFRpoly(&roi_, &dc_, &fr), 0);
   ASSERT_EQ(o_.SVGetFRpoly_v2(&roi_, &dc_, &fr2), 0);
-  EXPECT_EQ(fr.trg0_s, 6.2e-3);
-  EXPECT_EQ(fr.taz0_s, az());
+  EXPECT_TRUE(fr.trg0_s == 6.2e-3 && fr.taz0_s == az());
   polySL2GR sl2gr;
   polyGR2SL gr2sl;
   ASSERT_EQ(o_.SVGetGroundToSlantPolys(&roi_, &dc_, &sl2gr, &gr2sl), 0);
@@ -282,11 +281,9 @@ TEST_F(OrbitHeaders, ReadWriteAndCloneKeepTheOrbit) {
   ASSERT_EQ(back.SVGetPos(t, q), 0);
   ASSERT_EQ(o.clone(&copy), 0);
   o.SVDestroy();
-  EXPECT_EQ(copy.lambda(), 0.031);
-  EXPECT_EQ(copy.lookSign(), -1);
+  EXPECT_TRUE(copy.lambda() == 0.031 && copy.lookSign() == -1);
   ASSERT_EQ(copy.SVGetPos(t, r), 0);
-  EXPECT_EQ(std::memcmp(p, q, sizeof p), 0);
-  EXPECT_EQ(std::memcmp(p, r, sizeof p), 0);
+  EXPECT_TRUE(std::memcmp(p, q, sizeof p) == 0 && std::memcmp(p, r, sizeof p) == 0);
   spit(path("four.hdr"),
        "[StateVectorData]\nTimeFirst = 1\nTimeDelta = 10\nnStateVectors = 4\n"
        "pos = {1 2 3 4 5 6 7 8 9 10 11 12}\nvel = {1 2 3 4 5 6 7 8 9 10 11 12}\n");

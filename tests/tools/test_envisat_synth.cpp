@@ -112,9 +112,8 @@ TEST_P(SynthProduct, HeadersRecordsAndGeometryFollowTheFormat) {
   for (int k = 0; k < main.num; ++k) {
     SCOPED_TRACE(image(k));
     const Dsd mds = product_dsd(f_, kind.mdsDsd + k);
-    EXPECT_EQ(mds.offset, truth(k, "MdsOffset"));
-    EXPECT_EQ(mds.num, truth(k, "Records"));
-    EXPECT_EQ(be32(mpp(k) + kMppLines), static_cast<uint32_t>(mds.num));
+    EXPECT_TRUE(mds.offset == truth(k, "MdsOffset") && mds.num == truth(k, "Records") &&
+                be32(mpp(k) + kMppLines) == static_cast<uint32_t>(mds.num));
     EXPECT_EQ(be32(mpp(k) + kMppSamples), truth(k, "Samples"));
     EXPECT_EQ(mds.dsr, 17 + 4 * static_cast<long long>(be32(mpp(k) + kMppSamples)));
     const uint8_t* last = &f_[mds.offset + mds.dsr * (mds.num - 1)];
