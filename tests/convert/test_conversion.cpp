@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -148,7 +149,7 @@ TEST_F(Conversion, SubSwathHeaderHoldsEveryMappedValue) {
     const double* v = c < 3 ? orbit.positions() : orbit.velocities();
     for (int i = 0; i < orbit.n(); ++i) EXPECT_EQ(D(h, components[c], i), v[3 * i + c % 3]);
   }
-  EXPECT_TRUE(I(h, "NAzimuthLooks") == 1 && I(h, "NRangeLooks") == 1);
+  EXPECT_EQ(std::make_tuple(I(h, "NAzimuthLooks"), I(h, "NRangeLooks")), std::make_tuple(1, 1));
 
   // Doppler centroid and rate of the sub-swath.
   double dopTime = 0, dopC0 = 0, dopC1 = 0;
@@ -189,8 +190,9 @@ TEST_F(Conversion, SubSwathHeaderHoldsEveryMappedValue) {
   for (const auto& r : reals)
     EXPECT_NEAR(D(h, r.field), value(r.scene ? "Scene" : s, r.key), r.tolerance) << r.field;
   EXPECT_EQ(I(h, "Order"), 2);  // SS2 is third in the burst sequence
-  EXPECT_TRUE(D(h, "RO_REF") == lib->dataSetInfo.RO_REF && I(h, "HeaderOffset") == 0 &&
-              I(h, "EnvisatTwoWayAntennaElevationPatternTableNbr") == lib->antenna.PatternSamples);
+  EXPECT_EQ(std::make_tuple(D(h, "RO_REF"), I(h, "HeaderOffset"),
+                            I(h, "EnvisatTwoWayAntennaElevationPatternTableNbr")),
+            std::make_tuple(lib->dataSetInfo.RO_REF, 0, lib->antenna.PatternSamples));
   EXPECT_EQ(D(h, "IncidenceAngle"), lib->geoCoords.Center.incidence);
   EXPECT_EQ(D(h, "RangeLookAngle"), lib->geoCoords.Center.lookAngle);
 
@@ -239,9 +241,11 @@ TEST_F(Conversion, HeaderWithoutOrbitKeepsOnlyWhatItHolds) {
   ASSERT_EQ(gs->GSwrite(bare.c_str()), 0);
   ASSERT_EQ(writehdr_kestova(bare.c_str(), work("N_slc_hdr").c_str(), nullptr), 0);
   const auto h = suiteHeader(work("N_slc_hdr"));
-  EXPECT_FALSE(isSet(F(*h, "PixelSpacingAz")) || isSet(F(*h, "LatNorthing")));
-  EXPECT_TRUE(F(*h, "pos_x")->columns() == 0 && D(*h, "ProcessingVelocity") == -1.0 &&
-              OtherInfo(*h).size() == 4u);
+  EXPECT_FALSE(isSet(F(*h, "PixelSpacingAz")));
+  EXPECT_FALSE(isSet(F(*h, "LatNorthing")));
+  EXPECT_EQ(
+      std::make_tuple(F(*h, "pos_x")->columns(), D(*h, "ProcessingVelocity"), OtherInfo(*h).size()),
+      std::make_tuple(0, -1.0, size_t{4}));
   EXPECT_NEAR(D(*h, "PixelSpacingRg"), value("Scene", "RangeSpacing"), 1e-6);
 }
 
@@ -273,11 +277,12 @@ TEST_F(Conversion, HeadersDescribedAsTheyAreOrRefused) {
     editHeader(raster + ".hdr", c.edit);
     const int code =
         writehdr_kestova((raster + ".hdr").c_str(), (raster + "_slc_hdr").c_str(), nullptr);
-    EXPECT_TRUE(ckerr_count() == 0 && ckerr_depth() == 0);
+    EXPECT_EQ(std::make_tuple(ckerr_count(), ckerr_depth()), std::make_tuple(0, 0));
     if (c.cellType != nullptr) {
       ASSERT_EQ(code, 0);
       const auto h = suiteHeader(raster + "_slc_hdr");
-      EXPECT_TRUE(S(*h, "CellType") == c.cellType && S(*h, "DataUnits") == c.units);
+      EXPECT_EQ(std::make_tuple(S(*h, "CellType"), S(*h, "DataUnits")),
+                std::make_tuple(c.cellType, c.units));
       continue;
     }
     EXPECT_EQ(code, 1);
@@ -322,9 +327,9 @@ TEST_F(Conversion, RoundTripGivesBackEachKindOfValue) {
   EXPECT_NEAR(back->roi.roi.SlowStartTime, value("SubSwath4", "FirstLineTime"), 1e-6);
   ExpectSameFamily(back->polys.sl2gr, lib->polys.sl2gr);
   ExpectSameFamily(back->polys.sl2theta, lib->polys.sl2theta);
-  EXPECT_TRUE(back->swathInfo.Order == lib->swathInfo.Order &&
-              back->swathInfo.NoisePower == lib->swathInfo.NoisePower &&
-              back->pulse.PulseLength == lib->pulse.PulseLength);
+  EXPECT_EQ(
+      std::make_tuple(back->swathInfo.Order, back->swathInfo.NoisePower, back->pulse.PulseLength),
+      std::make_tuple(lib->swathInfo.Order, lib->swathInfo.NoisePower, lib->pulse.PulseLength));
   for (auto m : {&DataSetInfo_Obj::Polarization, &DataSetInfo_Obj::SenseDate})
     EXPECT_STREQ(back->dataSetInfo.*m, lib->dataSetInfo.*m);
   EXPECT_STREQ(back->dataSetInfo.Swath, "SS4");
@@ -368,10 +373,12 @@ TEST_F(Conversion, InconsistentSuiteHeadersAreRefused) {
     const auto h = suiteHeader(name);
     c.edit(*h);
     auto gs = std::make_unique<GeneralSAR>();
-    EXPECT_TRUE(readpar_kestova(*h, raster.c_str(), gs.get()) == 1 && ckerr_depth() == 0);
+    EXPECT_EQ(readpar_kestova(*h, raster.c_str(), gs.get()), 1);
+    EXPECT_EQ(ckerr_depth(), 0);
   }
   auto gs = std::make_unique<GeneralSAR>();
-  EXPECT_TRUE(readhdr_kestova(work("nothing_hdr").c_str(), gs.get()) == 9 && ckerr_count() == 0);
+  EXPECT_EQ(readhdr_kestova(work("nothing_hdr").c_str(), gs.get()), 9);
+  EXPECT_EQ(ckerr_count(), 0);
 
   // An installation whose key file lacks a field the mapping reads.
   writeKeyFile("sar_processing", "[sar_processing]\nRank = I\n");
@@ -424,7 +431,7 @@ TEST_F(Conversion, ComposedProductCarriesTheAuxiliaryFileHeaders) {
     EXPECT_FALSE(vlr_test::Exists(name + temporary)) << temporary;
   const auto h = suiteHeader(name);
   // The range looks the multilook states; its lines keep the input spacing.
-  EXPECT_TRUE(I(*h, "NAzimuthLooks") == 1 && I(*h, "NRangeLooks") == 7);
+  EXPECT_EQ(std::make_tuple(I(*h, "NAzimuthLooks"), I(*h, "NRangeLooks")), std::make_tuple(1, 7));
   const double speed = value("Scene", "AzimuthSpacing") / value("Scene", "LineTimeInterval");
   EXPECT_NEAR(D(*h, "ProcessingVelocity"), speed, 0.005 * speed);
   // The calibration file's own keywords, as its headers write them.

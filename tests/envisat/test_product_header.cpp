@@ -44,7 +44,8 @@ TEST(ProductHeader, GeneratedProductAsItsTruthStates) {
   EnvisatHeaders h;
   ASSERT_EQ(read_envisat_headers(run.product.c_str(), &h), 0);
   const auto& scene = run.truth.at("Scene");
-  EXPECT_TRUE(h.wss && !(h.aps || h.apm || h.app || h.wsm || h.gm1));
+  EXPECT_TRUE(h.wss);
+  EXPECT_FALSE(h.aps || h.apm || h.app || h.wsm || h.gm1);
   const std::vector<std::string> texts = {h.product,     h.productType,  h.sensingStart,
                                           h.sensingStop, h.lastLineTime, h.acquisitionStation,
                                           h.softwareVer, h.swath,        h.sampleType,

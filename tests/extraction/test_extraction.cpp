@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -140,7 +141,8 @@ TEST_P(Extraction, RastersAndHeadersOfEveryImageMatchTheTruth) {
     // A single image is named after the output itself, several are numbered.
     const std::string raster = run.dir + (kind.images == 1 ? "R" : "R" + std::to_string(k));
     const std::string hdr = raster + ".hdr";
-    EXPECT_TRUE(ex.rasterName(k - 1) == raster && ex.headerName(k - 1) == hdr);
+    EXPECT_EQ(std::make_tuple(ex.rasterName(k - 1), ex.headerName(k - 1)),
+              std::make_tuple(raster, hdr));
     ExpectRasterHoldsEveryRecord(run, product, s, raster);
 
     GeneralSAR gs;  // every section of the header
@@ -167,8 +169,9 @@ TEST_P(Extraction, RastersAndHeadersOfEveryImageMatchTheTruth) {
     EXPECT_NEAR(swath.NoisePower, Value(run, s, "NoisePower"), 1e-6);
     EXPECT_NEAR(swath.ProcessorGain, Value(run, s, "ProcessorGain"), 1e-6);
     if (wss) {
-      EXPECT_TRUE(swath.Lines_per_burst == Value(run, s, "LinesPerBurst") &&
-                  swath.Bursts == Value(run, s, "Bursts") && swath.Rank == Value(run, s, "Rank"));
+      EXPECT_EQ(std::make_tuple(swath.Lines_per_burst, swath.Bursts, swath.Rank),
+                std::make_tuple(Value(run, s, "LinesPerBurst"), Value(run, s, "Bursts"),
+                                Value(run, s, "Rank")));
       EXPECT_EQ(swath.Echoes_per_burst, Value(run, s, "EchoesPerBurst"));
       constexpr int kOrder[] = {0, 2, 4, 1, 3};  // place in the burst sequence
       EXPECT_EQ(swath.Order, kOrder[k - 1]);
@@ -351,8 +354,10 @@ TEST(BadProducts, RefusedWithACodeAndNoOutputLeft) {
     images_conf conf;
     images ex(conf);
     EXPECT_EQ(Extract(run, conf, &ex), c.code);
-    for (const char* name : {"R", "R1", "R2", "R3", "R4", "R5"})
-      EXPECT_FALSE(Exists(run.dir + name) || Exists(run.dir + name + ".hdr")) << name;
+    for (const char* name : {"R", "R1", "R2", "R3", "R4", "R5"}) {
+      EXPECT_FALSE(Exists(run.dir + name)) << name;
+      EXPECT_FALSE(Exists(run.dir + name + ".hdr")) << name;
+    }
     synth_test::remove_run(run);
   }
 }
@@ -367,13 +372,15 @@ TEST(WithoutExtraction, SingleImageProductIsDescribedInPlace) {
   images ex(conf);
   ASSERT_EQ(Extract(run, conf, &ex), 0);
   ASSERT_EQ(ex.imageCount(), 1);
-  EXPECT_TRUE(ex.rasterName(0) == run.product && ex.headerName(0) == run.product + ".hdr");
-  EXPECT_FALSE(Exists(run.dir + "R") || Exists(run.dir + "R.hdr"));
+  EXPECT_EQ(std::make_tuple(ex.rasterName(0), ex.headerName(0)),
+            std::make_tuple(run.product, run.product + ".hdr"));
+  EXPECT_FALSE(Exists(run.dir + "R"));
+  EXPECT_FALSE(Exists(run.dir + "R.hdr"));
   EXPECT_EQ(synth_test::read_file(run.product), before);
   DataFile df;  // the first measurement data set, big-endian, inside the product
   ASSERT_EQ(df.read_hdr(run.product.c_str()), 0);
   EXPECT_EQ(df.header_offset, Value(run, "Image1", "MdsOffset"));
-  EXPECT_TRUE(df.cell_type == CT_SHORT_COMPLEX && df.byte_order == 1);
+  EXPECT_EQ(std::make_tuple(df.cell_type, df.byte_order), std::make_tuple(CT_SHORT_COMPLEX, 1));
 
   images_conf failing;
   failing.ExtractData = 0;

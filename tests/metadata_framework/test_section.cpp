@@ -126,7 +126,7 @@ TEST_F(SectionTest, EveryFieldTypeRoundTrips) {
   for (int k = 0; k < 4; ++k) EXPECT_EQ(in.doubles[k], out.doubles[k]) << k;
   for (int k = 0; k < 3; ++k) EXPECT_STREQ(in.names[k], out.names[k]) << k;
   ASSERT_EQ(in.series.size(), 3u);
-  EXPECT_TRUE(in.series[2] == 30.0 && in.optional == 55);
+  EXPECT_EQ(std::make_tuple(in.series[2], in.optional), std::make_tuple(30.0, 55));
   EXPECT_NE(xml.find("<Float>0.100000001490116</Float>"), std::string::npos) << xml;
   EXPECT_NE(xml.find("<Nested>\n        <Deep>2.5</Deep>"), std::string::npos);
 }
@@ -232,7 +232,8 @@ TEST_F(SectionTest, CopiesReadIntoTheirOwnMembers) {
   assigned = original;
   ASSERT_TRUE(copy.readAuxiliaryFile(file.c_str(), 1, "S"));
   ASSERT_TRUE(assigned.readAuxiliaryFile(file.c_str(), 1, "S"));
-  EXPECT_TRUE(copy.value == 9.0 && assigned.value == 9.0 && original.value == 1.0);
+  EXPECT_EQ(std::make_tuple(copy.value, assigned.value, original.value),
+            std::make_tuple(9.0, 9.0, 1.0));
 }
 
 class TessalXmlTest : public MetadataTest {
@@ -305,7 +306,7 @@ TEST_F(TessalXmlTest, OlderListFormIsReadLikeValChildren) {
   // val children are placed by N; without N by their order; out-of-range N ignored.
   int u[2] = {0, 0};
   ASSERT_EQ(doc.readInt(1, "S/Unordered", u, 2), 0);
-  EXPECT_TRUE(u[0] == 5 && u[1] == 0);
+  EXPECT_EQ(std::make_tuple(u[0], u[1]), std::make_tuple(5, 0));
 }
 
 TEST_F(TessalXmlTest, DamagedOrForeignFilesAreTreatedAsAbsent) {
@@ -337,7 +338,8 @@ TEST_F(TessalXmlTest, DamagedOrForeignFilesAreTreatedAsAbsent) {
     ASSERT_EQ(doc.writeInt(2, "S/W", &one, 1), 0);
     ASSERT_EQ(doc.write(), 0);
     tessalxml reread;
-    EXPECT_TRUE(reread.initXmlFile(file.c_str()) == 0 && reread.numberOfChannels() == 1);
+    EXPECT_EQ(reread.initXmlFile(file.c_str()), 0);
+    EXPECT_EQ(reread.numberOfChannels(), 1);
   }
   spit(file, good);
   tessalxml doc;

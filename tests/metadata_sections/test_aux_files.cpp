@@ -70,7 +70,8 @@ TEST_F(AuxFiles, ShortOrDamagedAuxiliaryFilesAreRefused) {
     spit(cut, real.substr(0, size));
     EXPECT_EQ(p.getPatternENVI(cut.c_str(), 0, 0), 4) << size;
   }
-  EXPECT_TRUE(attitude.getDroopGain(kXca.c_str(), 2) == 4 && attitude.Temperature == -999);
+  EXPECT_EQ(attitude.getDroopGain(kXca.c_str(), 2), 4);
+  EXPECT_EQ(attitude.Temperature, -999);
   // A data set offset that is no number, negative, or beyond the file.
   const size_t field = 1478;  // the DS_OFFSET value of the descriptor
   for (const char* offset : {"+xxxxxxxxxxxxxxxxxxxx", "-00000000000000001625",
@@ -102,8 +103,8 @@ TEST_F(AuxFiles, DroopGainOfEachModeFromTheInstrumentFile) {
     for (int i = 0; i < 8; ++i) EXPECT_NEAR(a.DroopGain[i], droop[i] - 0.001 * (mode - 2), 1e-6);
   }
   SensorAttitude_Obj other;
-  EXPECT_TRUE(other.getDroopGain(ins.c_str(), 5) == 0 && other.Temperature == -999 &&
-              other.DroopGain[0] == 0);
+  EXPECT_EQ(other.getDroopGain(ins.c_str(), 5), 0);
+  EXPECT_EQ(std::make_tuple(other.Temperature, other.DroopGain[0]), std::make_tuple(-999, 0));
   synth_test::remove_run(run);
 }
 

@@ -124,7 +124,7 @@ TEST_F(PolySarTest, EveryFamilyEvaluatesItsOwnDataSets) {
     EXPECT_EQ((empty.*f.interp)(0.0, 0.0, &out), 10);
     EXPECT_EQ((empty.*f.coefs)(0.0, coef), 10);
     EXPECT_EQ((empty.*f.num)(0.0, &index), 10);
-    EXPECT_TRUE(coef[0] == 5.0 && index == 4);
+    EXPECT_EQ(std::make_tuple(coef[0], index), std::make_tuple(5.0, 4));
   }
   EXPECT_TRUE(std::isnan(empty.EvaluateGR2SL(0.0, 0.0)));
   EXPECT_TRUE(std::isnan(empty.EvaluateSL2PHIinterp(0.0, 0.0)));
@@ -149,12 +149,14 @@ TEST_F(PolySarTest, EveryFamilyEvaluatesItsOwnDataSets) {
     EXPECT_EQ((s.*fam.plain)(0.0, 5.0, &out), 0);
     EXPECT_EQ(out, 10.0 * (f + 1));
     EXPECT_EQ((s.*fam.interp)(0.0, 5.0, &out), 0);
-    EXPECT_TRUE(out == 5.5 * (f + 1) && (s.*fam.coefs)(15.0, coef) == 0 &&
-                coef[0] == 14.5 * (f + 1));
+    EXPECT_EQ(out, 5.5 * (f + 1));
+    EXPECT_EQ((s.*fam.coefs)(15.0, coef), 0);
+    EXPECT_EQ(coef[0], 14.5 * (f + 1));
     EXPECT_EQ((s.*fam.num)(15.0, &index), 0);
     EXPECT_EQ(index, 1);
   }
-  EXPECT_TRUE(s.EvaluateFR(0.0, 5.0) == 20.0 && s.EvaluateSL2THETAinterp(0.0, 5.0) == 27.5);
+  EXPECT_EQ(std::make_tuple(s.EvaluateFR(0.0, 5.0), s.EvaluateSL2THETAinterp(0.0, 5.0)),
+            std::make_tuple(20.0, 27.5));
 }
 
 // A header rewritten with fewer data sets keeps none of the old; a copy is independent.
@@ -174,14 +176,15 @@ TEST_F(PolySarTest, RewritingLeavesNoStaleDataSetsAndCopiesAreIndependent) {
   polySAR c;
   ASSERT_EQ(r.clone(&c), 0);
   r.dc[2].pol[0] = -1.0;
-  EXPECT_TRUE(c.dc[2].pol[0] == 5.0 && c.nsl2phi == 1);
+  EXPECT_EQ(std::make_tuple(c.dc[2].pol[0], c.nsl2phi), std::make_tuple(5.0, 1));
 
   s.CreatePolys(1, 0, 0, 0, 0, 1);
   s.sl2phi[0].pol[6] = 42.0;
   ASSERT_EQ(s.writehdr(file.c_str()), 0);
   EXPECT_EQ(occurrences(slurp(file), "<DopplerCentroid-"), 1);
   ASSERT_EQ(r.readhdr(file.c_str()), 0);
-  EXPECT_TRUE(r.dc.size() == 1u && r.dcExt.size() == 0u && r.sl2phi[0].pol[6] == 42.0);
+  EXPECT_EQ(std::make_tuple(r.dc.size(), r.dcExt.size(), r.sl2phi[0].pol[6]),
+            std::make_tuple(size_t{1}, size_t{0}, 42.0));
 }
 
 // Damaged headers fail with 1 (counts) or 10 (missing data set), leaving the families empty.
@@ -245,7 +248,7 @@ TEST_F(PolySarTest, OutOfOrderDataSetsAreSorted) {
   polySAR s;
   ASSERT_EQ(s.readhdr(header(body).c_str()), 0);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_TRUE(s.dc[i].taz0_s == 10.0 * i && s.dc[i].pol[0] == 10.0 * i);
+    EXPECT_EQ(std::make_tuple(s.dc[i].taz0_s, s.dc[i].pol[0]), std::make_tuple(10.0 * i, 10.0 * i));
   }
 }
 
@@ -320,7 +323,8 @@ TEST_F(PolySarTest, ParameterFileForms) {
   polySAR s;
   ASSERT_EQ(s.readhdr(file.c_str()), 0);
   ASSERT_EQ(std::vector<int>({s.ndc, s.nfr, s.nsl2gr, s.nsl2phi}), std::vector<int>({1, 1, 0, 1}));
-  EXPECT_TRUE(s.dc[0].pol[6] == 7.0 && s.fr[0].trg0_s == 1.5 && s.sl2phi[0].trg0_s == 5.5);
+  EXPECT_EQ(std::make_tuple(s.dc[0].pol[6], s.fr[0].trg0_s, s.sl2phi[0].trg0_s),
+            std::make_tuple(7.0, 1.5, 5.5));
   // A section that holds none of the family's keys is a missing data set.
   EXPECT_EQ(polySL2PHI().readpar(file.c_str(), "SlantToTheta-0"), 10);
   EXPECT_EQ(extended_polyDC().readpar(file.c_str(), "DopplerCentroid-0"), 10);
@@ -330,7 +334,7 @@ TEST_F(PolySarTest, ParameterFileForms) {
   ASSERT_EQ(old.readparold(file.c_str(), "Old"), 0);
   EXPECT_EQ(std::vector<double>(old.pol, old.pol + 7),
             (std::vector<double>{10, 11, 0, 0, 12, 13, 14}));
-  EXPECT_TRUE(old.trg0_s == 0.0051 && old.taz0_s == 6.5e8);
+  EXPECT_EQ(std::make_tuple(old.trg0_s, old.taz0_s), std::make_tuple(0.0051, 6.5e8));
   ASSERT_EQ(old.readparold(file.c_str(), "Old7"), 0);
   ASSERT_EQ(old.readparold(file.c_str(), "Old6"), 0);
   EXPECT_EQ(std::vector<double>(old.pol, old.pol + 7),

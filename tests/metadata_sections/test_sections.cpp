@@ -99,7 +99,8 @@ TEST_F(Sections, OlderParameterFormRestoresEveryFieldOrFails) {
     EXPECT_EQ(c.make()->readhdr(par("_partial", {c.optionalField, "LookDirection"}).c_str()), 0);
   }
   QuickLook_Obj ql;
-  EXPECT_TRUE(ql.readhdr(path("none.hdr").c_str()) == 0 && ql.QL_AzimuthML == 1);
+  EXPECT_EQ(ql.readhdr(path("none.hdr").c_str()), 0);
+  EXPECT_EQ(ql.QL_AzimuthML, 1);
 }
 
 TEST_F(Sections, OverLongTextsOfTheOlderFormAreRefusedNotCut) {
@@ -164,7 +165,7 @@ TEST_F(Sections, GroundCornersStopAtTheFirstMissingPoint) {
   EXPECT_EQ(legacy.readhdr(par.c_str()), 1);
   geopoint copy;
   ASSERT_EQ(legacy.NorthEast.clone(&copy), 0);
-  EXPECT_TRUE(legacy.NorthEast.incidence == 9 && copy.incidence == 9);
+  EXPECT_EQ(std::make_tuple(legacy.NorthEast.incidence, copy.incidence), std::make_tuple(9, 9));
   EXPECT_EQ(legacy.SouthEast.latitude, -999);
   spit(path("nogrid.par"), "[Coordinates]\nNorthWest = 1 2 3 4 5\n");
   EXPECT_EQ(geoCoords_Obj().readhdr(path("nogrid.par").c_str()), 1);
@@ -189,7 +190,8 @@ TEST_F(Sections, RegionAndRasterShareTheRasterHeader) {
   GSRoi_Obj roiBack;
   ASSERT_EQ(rasterBack.readhdr(hdr.c_str()), 0);
   ASSERT_EQ(roiBack.readhdr(hdr.c_str()), 0);
-  EXPECT_TRUE(roiBack.roi.Lines == 20 && rasterBack.data.row_prefix == 17);
+  EXPECT_EQ(std::make_tuple(roiBack.roi.Lines, rasterBack.data.row_prefix),
+            std::make_tuple(20, 17));
   EXPECT_EQ(rasterBack.data.name(), path("image"));
   FileROI_Obj both;
   both.fileName = path("image");
@@ -198,7 +200,8 @@ TEST_F(Sections, RegionAndRasterShareTheRasterHeader) {
   FileROI_Obj missing;  // neither part present: still 0, the members keep their values
   missing.fileName = path("absent");
   missing.roi.Samples = 5;
-  EXPECT_TRUE(missing.read_roi() == 0 && missing.roi.Samples == 5);
+  EXPECT_EQ(missing.read_roi(), 0);
+  EXPECT_EQ(missing.roi.Samples, 5);
 
   const std::string legacy = path("legacy.hdr");
   spit(legacy,
@@ -207,7 +210,8 @@ TEST_F(Sections, RegionAndRasterShareTheRasterHeader) {
   ROI_Obj old;
   old.Lines = 33;
   ASSERT_EQ(old.read_roi(legacy.c_str(), "ROI"), 0);
-  EXPECT_TRUE(old.SlowStartTime == 10.5 && old.Samples == 100 && old.Lines == 33);
+  EXPECT_EQ(std::make_tuple(old.SlowStartTime, old.Samples, old.Lines),
+            std::make_tuple(10.5, 100, 33));
   ROI_Obj none;
   EXPECT_EQ(none.read_roi(legacy.c_str(), "Other"), 1);
   spit(path("nosamples.hdr"), "\n[ROI]\nLines = 5\nSlowStartTime = 1\n");
@@ -233,10 +237,11 @@ TEST(Region, IndicesRoundHalfAwayFromZero) {
   r.SetFastAxe(0.005, 1e-7, 1000);
   r.SetSlowAxe(0.5, 0.25, 4);  // binary fractions: half steps are exact
   EXPECT_NEAR(r.FastTimeLength, 1e-4, 1e-18);
-  EXPECT_TRUE(r.SlowTimeLength == 1.0 && r.isNULL() == 0 && r.GetFastIndex(0.00505) == 500);
+  EXPECT_EQ(std::make_tuple(r.SlowTimeLength, r.isNULL(), r.GetFastIndex(0.00505)),
+            std::make_tuple(1.0, 0, 500));
   EXPECT_EQ(r.GetSlowIndex(0.375), -1);  // half a step before the start
-  EXPECT_TRUE(r.GetSlowIndex(0.625) == 1 && r.GetSlowRange(0.375) == 2 &&
-              r.GetFastRange(2.5e-7) == 3);
+  EXPECT_EQ(std::make_tuple(r.GetSlowIndex(0.625), r.GetSlowRange(0.375), r.GetFastRange(2.5e-7)),
+            std::make_tuple(1, 2, 3));
   const struct {
     int (ROI_Obj::*corner)(double*, double*) const;
     double fast, slow;
@@ -254,7 +259,8 @@ TEST(Region, IndicesRoundHalfAwayFromZero) {
   r.ResetROI();
   EXPECT_EQ(r.isNULL(), 1);
   ROI_Obj zero;  // a zero step: no usable index, and no undefined conversion
-  EXPECT_TRUE(zero.GetFastIndex(1.0) == INT_MAX && zero.GetSlowRange(0.0) == 0);
+  EXPECT_EQ(std::make_tuple(zero.GetFastIndex(1.0), zero.GetSlowRange(0.0)),
+            std::make_tuple(INT_MAX, 0));
 }
 
 TEST(Region, Intersections) {
@@ -263,7 +269,7 @@ TEST(Region, Intersections) {
   a.SetSlowAxe(7.0e8, 1.0 / 1652.0, 5000);
   // With itself: the same region, in spite of the rounding of the end times.
   ASSERT_EQ(IntersectROI(&a, &a, &out), 0);
-  EXPECT_TRUE(out.Samples == 1000 && out.Lines == 5000);
+  EXPECT_EQ(std::make_tuple(out.Samples, out.Lines), std::make_tuple(1000, 5000));
   // Partial overlap on both axes, steps taken from the first region.
   b.SetFastAxe(0.00505, 2e-7, 1000);
   b.SetSlowAxe(7.0e8 - 1.0, 1.0 / 1652.0, 1652 * 2);
@@ -286,7 +292,7 @@ TEST(Region, Intersections) {
   b.SetFastAxe(0.00505, 1e-7, 1000);  // the output may be one of the inputs
   b.SetSlowAxe(7.0e8, 1.0 / 1652.0, 10);
   IntersectROI(&a, &b, &a);
-  EXPECT_TRUE(a.Samples == 500 && a.Lines == 10);
+  EXPECT_EQ(std::make_tuple(a.Samples, a.Lines), std::make_tuple(500, 10));
   ROI_Obj unset;  // a region without a step intersects to nothing
   IntersectROI(&unset, &b, &out);
   EXPECT_EQ(out.isNULL(), 1);
@@ -327,7 +333,8 @@ TEST(Chirp, PulsesThatDescribeNoChirpAreRefused) {
   for (const SARPulse_Obj& p :
        {SARPulse_Obj(), pulse(0, 16e6, 20e6), pulse(1e-6, 0, 20e6), pulse(1e-6, 16e6, -20e6),
         pulse(NAN, 16e6, 20e6), pulse(1e-6, 16e6, 0.1e6), pulse(1.0, 1e6, 1e9)}) {
-    EXPECT_TRUE(p.chirpSamples() == -1 && p.generateChirp(c.data(), 16) == 1);
+    EXPECT_EQ(std::make_tuple(p.chirpSamples(), p.generateChirp(c.data(), 16)),
+              std::make_tuple(-1, 1));
   }
   EXPECT_EQ(pulse(10e-6, 16e6, 20e6).generateChirp(c.data(), 16), 1);  // buffer too short
   EXPECT_EQ(c[0], fcomplex(5, 5));
@@ -339,8 +346,8 @@ TEST_F(Sections, ChirpIsWrittenAsOneComplexLine) {
   ASSERT_EQ(p.writeChirp(file.c_str()), 0);
   DataFile raster;
   ASSERT_EQ(raster.read_hdr(file.c_str()), 0);
-  EXPECT_TRUE(raster.pixels_per_line == 200 && raster.lines_per_image == 1 &&
-              raster.cell_type == CT_FLOAT_COMPLEX);
+  EXPECT_EQ(std::make_tuple(raster.pixels_per_line, raster.lines_per_image, raster.cell_type),
+            std::make_tuple(200, 1, CT_FLOAT_COMPLEX));
   std::vector<fcomplex> c(200);
   p.generateChirp(c.data());
   EXPECT_EQ(slurp(file), std::string(reinterpret_cast<const char*>(c.data()), 200 * sizeof c[0]));
@@ -355,10 +362,10 @@ TEST(ProcessedBandwidth, WeightedAxesTakeTheSmallerBandwidth) {
   windows.AzMatchedFilterCoef = 0.75, windows.AzLookBandwidth = 1200;
   double az = 0, rg = 0;
   EXPECT_EQ(GetProcessedBandwidth(sampling, windows, &az, &rg), 0);
-  EXPECT_TRUE(rg == 16e6 && az == 1200);
+  EXPECT_EQ(std::make_tuple(rg, az), std::make_tuple(16e6, 1200));
   windows.RgMatchedFilterCoef = 0.75, windows.AzLookBandwidth = 2000;
   GetProcessedBandwidth(sampling, windows, &az, &rg);
-  EXPECT_TRUE(rg == 10e6 && az == 1700);
+  EXPECT_EQ(std::make_tuple(rg, az), std::make_tuple(10e6, 1700));
 }
 
 void setText(char* field, const char* text) {

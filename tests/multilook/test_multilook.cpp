@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "mlook_fixture.h"
@@ -74,7 +75,8 @@ class MultilookGeometry : public MultilookTest {
 
     // The header: the composed swath, sampling, start and corners.
     const GeneralSAR& h = *o.header;
-    EXPECT_TRUE(h.datafile.data.cell_type == CT_FLOAT32 && h.dataSetInfo.RangeLooks == o.looks);
+    EXPECT_EQ(std::make_tuple(h.datafile.data.cell_type, h.dataSetInfo.RangeLooks),
+              std::make_tuple(CT_FLOAT32, o.looks));
     EXPECT_EQ(std::string(h.dataSetInfo.Swath) + "|" + h.dataSetInfo.ImageType, "ALL|MULTILOOK");
     const double fs = p.number("Scene", "RangeSamplingRate");
     if (ground) {
@@ -361,7 +363,8 @@ TEST_F(MultilookParameters, MissingKeysAndRanges) {
   EXPECT_NE(processLog().find("GrResolution = 0 is outside 1 to 1000"), std::string::npos);
   mlook_input input;
   vlr_test::WriteFile(work("in.hdr"), "[mlookInput]\nLevel1Filename = R\n");
-  EXPECT_TRUE(input.readpar(work("in.hdr").c_str()) == 1 && input.BurstsToProcess == 0);
+  EXPECT_EQ(input.readpar(work("in.hdr").c_str()), 1);
+  EXPECT_EQ(input.BurstsToProcess, 0);
 }
 
 TEST_F(MultilookParameters, LookCountFollowsTheWidestSwathAndCentresSpanEachBand) {

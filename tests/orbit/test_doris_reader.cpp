@@ -1,7 +1,6 @@
 // The DORIS reader on the real files, on files of a closed-form orbit, and on damaged files.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <limits>
 #include <string>
@@ -34,7 +33,8 @@ TEST(RealOrbit, RecordsOrbitNumbersAndValidity) {
     double p[3], v[3];
     int orbit = 0;
     ASSERT_EQ(interp_orb_l(kVor.c_str(), r.t, 1, 60.0, p, v, &orbit, 0, nullptr), 0) << i;
-    EXPECT_TRUE(std::equal(p, p + 3, r.p) && std::equal(v, v + 3, r.v)) << i;
+    EXPECT_EQ(std::vector<double>(p, p + 3), std::vector<double>(r.p, r.p + 3)) << i;
+    EXPECT_EQ(std::vector<double>(v, v + 3), std::vector<double>(r.v, r.v + 3)) << i;
     EXPECT_EQ(orbit, r.orbit);
   }
   // The preliminary orbit file of the samples.
@@ -142,7 +142,7 @@ TEST_F(ClosedFormDoris, AscendingNodeOfTheOrbit) {
   // Before the first node there is none: code 1, but the vectors are there.
   anx = -1.0;
   EXPECT_EQ(interp_orb_l(file.c_str(), records_[3].t, 1, 0.0, p, nullptr, nullptr, 1, &anx), 1);
-  EXPECT_TRUE(anx == 0.0 && p[0] == records_[3].p[0]);
+  EXPECT_EQ(std::make_tuple(anx, p[0]), std::make_tuple(0.0, records_[3].p[0]));
 }
 
 // Each vector of a scene's grid follows the orbit, also where it reaches the first or last record.
@@ -187,7 +187,7 @@ TEST(StateVectorGrid, ShortAndLongScenes) {
   double t0 = 0, dt = 0;
   int n = 0;
   ASSERT_EQ(StateVectorGridENVI(1000.0, 14.9, &t0, &dt, &n), 0);
-  EXPECT_TRUE(n == 5 && dt == 5.0);
+  EXPECT_EQ(std::make_tuple(n, dt), std::make_tuple(5, 5.0));
   EXPECT_DOUBLE_EQ(t0, 1000.0 + 7.45 - 10.0);
   ASSERT_EQ(StateVectorGridENVI(1000.0, 15.0, &t0, &dt, &n), 0);
   EXPECT_EQ(n, 7);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "metadata_sections/geo_coords.h"
@@ -153,7 +154,7 @@ TEST_F(OrbitModel, PolynomialsFollowTheDirectGeometry) {
   polyFR fr, fr2;
   ASSERT_EQ(o_.SVGetFRpoly(&roi_, &dc_, &fr), 0);
   ASSERT_EQ(o_.SVGetFRpoly_v2(&roi_, &dc_, &fr2), 0);
-  EXPECT_TRUE(fr.trg0_s == 6.2e-3 && fr.taz0_s == az());
+  EXPECT_EQ(std::make_tuple(fr.trg0_s, fr.taz0_s), std::make_tuple(6.2e-3, az()));
   polySL2GR sl2gr;
   polyGR2SL gr2sl;
   ASSERT_EQ(o_.SVGetGroundToSlantPolys(&roi_, &dc_, &sl2gr, &gr2sl), 0);
@@ -281,9 +282,10 @@ TEST_F(OrbitHeaders, ReadWriteAndCloneKeepTheOrbit) {
   ASSERT_EQ(back.SVGetPos(t, q), 0);
   ASSERT_EQ(o.clone(&copy), 0);
   o.SVDestroy();
-  EXPECT_TRUE(copy.lambda() == 0.031 && copy.lookSign() == -1);
+  EXPECT_EQ(std::make_tuple(copy.lambda(), copy.lookSign()), std::make_tuple(0.031, -1));
   ASSERT_EQ(copy.SVGetPos(t, r), 0);
-  EXPECT_TRUE(std::memcmp(p, q, sizeof p) == 0 && std::memcmp(p, r, sizeof p) == 0);
+  EXPECT_EQ(std::make_tuple(std::memcmp(p, q, sizeof p), std::memcmp(p, r, sizeof p)),
+            std::make_tuple(0, 0));
   spit(path("four.hdr"),
        "[StateVectorData]\nTimeFirst = 1\nTimeDelta = 10\nnStateVectors = 4\n"
        "pos = {1 2 3 4 5 6 7 8 9 10 11 12}\nvel = {1 2 3 4 5 6 7 8 9 10 11 12}\n");

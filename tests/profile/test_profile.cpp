@@ -226,7 +226,7 @@ TEST_F(Profile, NumericArraysWithAndWithoutBraces) {
   long lg = 0;
   ASSERT_EQ(GetMyProfileInt64Array("S", "Big", &big, 1, f.c_str()), 0);
   ASSERT_EQ(GetMyProfileLongArray("S", "Big", &lg, 1, f.c_str()), 0);
-  EXPECT_TRUE(big == INT64_C(1) << 40 && lg == 1L << 40) << big << " " << lg;
+  EXPECT_EQ(std::make_tuple(big, lg), std::make_tuple(INT64_C(1) << 40, 1L << 40));
 }
 
 TEST_F(Profile, ShortReadsFillWhatTheyReadAndWarn) {

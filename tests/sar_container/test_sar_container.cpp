@@ -101,13 +101,15 @@ TEST_F(SarContainer, WriteThenReadRestoresSectionsAndFlags) {
     EXPECT_EQ(back.polys.frExt[0].extPol[13], 2.5);
     EXPECT_EQ(back.orbit.positions()[20], src.orbit.positions()[20]);
     // The look side reaches both orbit sections, the wavelength needs the sampling.
-    EXPECT_TRUE(back.orbit.lookSign() == -1 && back.stateVectors.lookSign() == -1);
+    EXPECT_EQ(std::make_tuple(back.orbit.lookSign(), back.stateVectors.lookSign()),
+              std::make_tuple(-1, -1));
     EXPECT_EQ(back.orbit.lambda(), wanted.size() == 14 ? 0.0566 : GeneralSAROrbit::kDefaultLambda);
   }
   // What the container adds: the raster names and the shared blocks.
   GeneralSAR back;
   ASSERT_EQ(back.GSread(path("scene14.hdr").c_str()), 0);
-  EXPECT_TRUE(back.antenna.PatternSamples == 5 && back.bufferfile.filename() == path("scene14"));
+  EXPECT_EQ(std::make_tuple(back.antenna.PatternSamples, back.bufferfile.filename()),
+            std::make_tuple(5, path("scene14")));
 }
 
 TEST_F(SarContainer, CloneCopiesEnabledSectionsOnly) {
@@ -122,7 +124,8 @@ TEST_F(SarContainer, CloneCopiesEnabledSectionsOnly) {
   EXPECT_EQ(dst.stateVectors.n(), -999);  // disabled: not copied
   EXPECT_STREQ(dst.dataSetInfo.Track, "NOT_AVAILABLE");
   src.GSdestroy();  // the copy owns its own buffers
-  EXPECT_TRUE(src.polys.ndc == 0 && dst.polys.dc[1].pol[0] == 300.0 && dst.orbit.n() == 7);
+  EXPECT_EQ(std::make_tuple(src.polys.ndc, dst.polys.dc[1].pol[0], dst.orbit.n()),
+            std::make_tuple(0, 300.0, 7));
 }
 
 TEST_F(SarContainer, MissingDamagedAndHostileHeaders) {
@@ -255,9 +258,9 @@ TEST_F(EquivalentSpeed, BundleWrittenIsReadBackAndReadsAsAContainer) {
   const std::string header = path("swath1.hdr");
   GeneralSLCData back;
   ASSERT_EQ(back.readhdr(header.c_str()), 0);
-  EXPECT_TRUE(back.imageFile() == path("swath1") && back.roi.Samples == 4000 &&
-              back.attitude.Eq_speed == img.attitude.Eq_speed &&
-              back.polys.fr[0].pol[4] == img.polys.fr[0].pol[4]);
+  EXPECT_EQ(std::make_tuple(back.imageFile(), back.roi.Samples, back.attitude.Eq_speed,
+                            back.polys.fr[0].pol[4]),
+            std::make_tuple(path("swath1"), 4000, img.attitude.Eq_speed, img.polys.fr[0].pol[4]));
   expectSameFields(img.pulse, back.pulse);
   expectSameFields(img.dataSetInfo, back.dataSetInfo);
   EXPECT_EQ(back.orbit.lookSign(), -1);
@@ -267,8 +270,8 @@ TEST_F(EquivalentSpeed, BundleWrittenIsReadBackAndReadsAsAContainer) {
 
   // Without the sensor attitude the read stops there: the polynomials after it are not read.
   ImageSARData_Obj cut;
-  EXPECT_TRUE(cut.readhdr(edited(header, "SensorAttitude>", "OtherAttitude>").c_str()) == 1 &&
-              cut.orbit.n() == 7 && cut.polys.ndc == 0);
+  EXPECT_EQ(cut.readhdr(edited(header, "SensorAttitude>", "OtherAttitude>").c_str()), 1);
+  EXPECT_EQ(std::make_tuple(cut.orbit.n(), cut.polys.ndc), std::make_tuple(7, 0));
   back.destroyAll();
   EXPECT_TRUE(back.polys.dc.empty());
   ImageSARData_Obj unnamed;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <tuple>
 
 #include "synth_run.h"
 #include "truth_math.h"
@@ -112,8 +113,9 @@ TEST_P(SynthProduct, HeadersRecordsAndGeometryFollowTheFormat) {
   for (int k = 0; k < main.num; ++k) {
     SCOPED_TRACE(image(k));
     const Dsd mds = product_dsd(f_, kind.mdsDsd + k);
-    EXPECT_TRUE(mds.offset == truth(k, "MdsOffset") && mds.num == truth(k, "Records") &&
-                be32(mpp(k) + kMppLines) == static_cast<uint32_t>(mds.num));
+    EXPECT_EQ(std::make_tuple(mds.offset, mds.num, be32(mpp(k) + kMppLines)),
+              std::make_tuple(truth(k, "MdsOffset"), truth(k, "Records"),
+                              static_cast<uint32_t>(mds.num)));
     EXPECT_EQ(be32(mpp(k) + kMppSamples), truth(k, "Samples"));
     EXPECT_EQ(mds.dsr, 17 + 4 * static_cast<long long>(be32(mpp(k) + kMppSamples)));
     const uint8_t* last = &f_[mds.offset + mds.dsr * (mds.num - 1)];
