@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +12,7 @@
 #include "convert/imagesar_kestova.h"
 #include "convert/imagesar_kestova_internal.h"
 #include "extraction/images.h"
+#include "host_run.h"
 #include "runtime/ckerr.h"
 #include "runtime/environment.h"
 #include "runtime/error_codes.h"
@@ -40,7 +40,7 @@ class Conversion : public vlr_test::SuiteTest {
     images ex(conf);
     std::snprintf(ex.input.ASA_level1_filename, kImagesNameSize, "%s", run_->product.c_str());
     std::snprintf(ex.input.ASA_dor_vor, kImagesNameSize, "%s%s", run_->dir.c_str(),
-                  truth("Scene", "OrbitFile").c_str());
+                  vlr_test::Truth(*run_, "Scene", "OrbitFile").c_str());
     std::snprintf(ex.output.OutputFile, kImagesNameSize, "%sR", run_->dir.c_str());
     ASSERT_EQ(ex.run(), 0);
     NVLR_UTILITY_ResetForTesting();
@@ -58,14 +58,9 @@ class Conversion : public vlr_test::SuiteTest {
     init_report(0, "ASAR FOCUSSING", 1);
   }
 
-  static std::string truth(const std::string& section, const std::string& key) {
-    const auto s = run_->truth.find(section);
-    return s == run_->truth.end() || s->second.count(key) == 0 ? "nan" : s->second.at(key);
-  }
   static double value(const std::string& section, const std::string& key) {
-    return std::atof(truth(section, key).c_str());
+    return vlr_test::TruthNumber(*run_, section, key);
   }
-  static std::string swath(int k) { return "SubSwath" + std::to_string(k); }
 
   // Copies raster k with its header and pattern raster to "<working>name".
   std::string copySwath(int k, const std::string& name) const {
@@ -126,7 +121,7 @@ inline std::string OtherInfoValue(CDescriptionHeader& h, const std::string& key)
 
 TEST_F(Conversion, SubSwathHeaderHoldsEveryMappedValue) {
   const int k = 2;
-  const std::string s = swath(k);
+  const std::string s = vlr_test::SubSwath(k);
   const std::string raster = copySwath(k, "R2");
   const std::string name = raster + "_slc_hdr";
   vlr_test::WriteFile(name + "_orb.sml", "an older orbit header");
@@ -153,8 +148,9 @@ TEST_F(Conversion, SubSwathHeaderHoldsEveryMappedValue) {
 
   // Doppler centroid and rate of the sub-swath.
   double dopTime = 0, dopC0 = 0, dopC1 = 0;
-  ASSERT_EQ(
-      std::sscanf(truth(s, "DopplerRecord0").c_str(), "%lf %lf %lf", &dopTime, &dopC0, &dopC1), 3);
+  ASSERT_EQ(std::sscanf(vlr_test::Truth(*run_, s, "DopplerRecord0").c_str(), "%lf %lf %lf",
+                        &dopTime, &dopC0, &dopC1),
+            3);
   ASSERT_EQ(I(h, "nDopCenDataSet"), 2);
   EXPECT_NEAR(truth::Sec85(S(h, "DopCenRefTime")), dopTime, 1e-6);
   EXPECT_NEAR(D(h, "DopCenRgRefTime"), value(s, "DopplerRangeTime"), 1e-12);
@@ -204,7 +200,7 @@ TEST_F(Conversion, SubSwathHeaderHoldsEveryMappedValue) {
   const auto rows = OtherInfo(h);
   ASSERT_EQ(rows.size(), keys.size());
   for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(rows[i].first, keys[i]);
-  EXPECT_EQ(rows[1].second, truth("Scene", "SensingStartText"));
+  EXPECT_EQ(rows[1].second, vlr_test::Truth(*run_, "Scene", "SensingStartText"));
   // The writer of the suite header names this program.
   EXPECT_EQ(rows[5].second, kVeloranIdentification);
   EXPECT_FALSE(isSet(F(h, "EnvisatFixHeader.PRODUCT")));

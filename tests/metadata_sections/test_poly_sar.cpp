@@ -232,8 +232,7 @@ TEST_F(PolySarTest, DamagedHeaders) {
   ASSERT_EQ(s.CreatePolys(1, 1), 0);
   EXPECT_EQ(s.CreatePolys(-1, 0), 1);
   EXPECT_EQ(s.CreatePolys(1, 1, 1, 1, 1, polySAR::kMaxDataSets + 1), 1);
-  EXPECT_EQ(s.dc.size(), 1u);
-  EXPECT_EQ(s.nfr, 1);
+  EXPECT_EQ(std::make_tuple(s.dc.size(), s.nfr), std::make_tuple(size_t{1}, 1));
 }
 
 // Data sets stored out of azimuth order are sorted with their coefficients.
@@ -247,9 +246,8 @@ TEST_F(PolySarTest, OutOfOrderDataSetsAreSorted) {
   }
   polySAR s;
   ASSERT_EQ(s.readhdr(header(body).c_str()), 0);
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 3; ++i)
     EXPECT_EQ(std::make_tuple(s.dc[i].taz0_s, s.dc[i].pol[0]), std::make_tuple(10.0 * i, 10.0 * i));
-  }
 }
 
 // With r = 2 and a = 3, each coefficient alone must give its own monomial.

@@ -285,8 +285,8 @@ TEST(Region, Intersections) {
   for (const auto& [fastStart, samples, lines] : fast) {
     b.SetFastAxe(fastStart, 1e-7, 10000);
     IntersectROI(&a, &b, &out);
-    EXPECT_EQ(out.Samples, samples) << fastStart;
-    EXPECT_EQ(out.Lines, lines) << fastStart;
+    EXPECT_EQ(std::make_tuple(out.Samples, out.Lines), std::make_tuple(samples, lines))
+        << fastStart;
   }
 
   b.SetFastAxe(0.00505, 1e-7, 1000);  // the output may be one of the inputs
@@ -306,8 +306,8 @@ SARPulse_Obj pulse(double length, double bandwidth, double rate) {
   return p;
 }
 
-// |sample| = 1 / sqrt(N fs / B), phase pi B/T t^2, symmetric about the centre of the pulse.
-TEST(Chirp, SamplesFollowTheLinearFrequencyModulation) {
+// |sample| = 1 / sqrt(N fs / B), phase pi B/T t^2, symmetric about the centre; written as a line.
+TEST_F(Sections, ChirpFollowsTheLinearFrequencyModulationAndIsWrittenAsOneComplexLine) {
   const SARPulse_Obj p = pulse(10e-6, 16e6, 20e6);
   ASSERT_EQ(p.chirpSamples(), 200);
   std::vector<fcomplex> c(200);
@@ -320,6 +320,14 @@ TEST(Chirp, SamplesFollowTheLinearFrequencyModulation) {
     EXPECT_NEAR(c[n].imag(), std::sin(phi) / g, 1e-5) << n;
     EXPECT_LT(std::abs(c[n] - c[199 - n]), 1e-6f) << n;
   }
+  const std::string file = path("chirp");
+  ASSERT_EQ(p.writeChirp(file.c_str()), 0);
+  DataFile raster;
+  ASSERT_EQ(raster.read_hdr(file.c_str()), 0);
+  EXPECT_EQ(std::make_tuple(raster.pixels_per_line, raster.lines_per_image, raster.cell_type),
+            std::make_tuple(200, 1, CT_FLOAT_COMPLEX));
+  EXPECT_EQ(slurp(file), std::string(reinterpret_cast<const char*>(c.data()), 200 * sizeof c[0]));
+  EXPECT_EQ(SARPulse_Obj().writeChirp(path("none").c_str()), 1);
   std::vector<fcomplex> down(200);
   ASSERT_EQ(pulse(10e-6, -16e6, 20e6).generateChirp(down.data()), 0);
   EXPECT_NEAR(down[3].imag(), -c[3].imag(), 1e-6f);
@@ -332,26 +340,11 @@ TEST(Chirp, PulsesThatDescribeNoChirpAreRefused) {
   std::vector<fcomplex> c(16, fcomplex(5, 5));
   for (const SARPulse_Obj& p :
        {SARPulse_Obj(), pulse(0, 16e6, 20e6), pulse(1e-6, 0, 20e6), pulse(1e-6, 16e6, -20e6),
-        pulse(NAN, 16e6, 20e6), pulse(1e-6, 16e6, 0.1e6), pulse(1.0, 1e6, 1e9)}) {
+        pulse(NAN, 16e6, 20e6), pulse(1e-6, 16e6, 0.1e6), pulse(1.0, 1e6, 1e9)})
     EXPECT_EQ(std::make_tuple(p.chirpSamples(), p.generateChirp(c.data(), 16)),
               std::make_tuple(-1, 1));
-  }
   EXPECT_EQ(pulse(10e-6, 16e6, 20e6).generateChirp(c.data(), 16), 1);  // buffer too short
   EXPECT_EQ(c[0], fcomplex(5, 5));
-}
-
-TEST_F(Sections, ChirpIsWrittenAsOneComplexLine) {
-  const SARPulse_Obj p = pulse(10e-6, 16e6, 20e6);
-  const std::string file = path("chirp");
-  ASSERT_EQ(p.writeChirp(file.c_str()), 0);
-  DataFile raster;
-  ASSERT_EQ(raster.read_hdr(file.c_str()), 0);
-  EXPECT_EQ(std::make_tuple(raster.pixels_per_line, raster.lines_per_image, raster.cell_type),
-            std::make_tuple(200, 1, CT_FLOAT_COMPLEX));
-  std::vector<fcomplex> c(200);
-  p.generateChirp(c.data());
-  EXPECT_EQ(slurp(file), std::string(reinterpret_cast<const char*>(c.data()), 200 * sizeof c[0]));
-  EXPECT_EQ(SARPulse_Obj().writeChirp(path("none").c_str()), 1);
 }
 
 TEST(ProcessedBandwidth, WeightedAxesTakeTheSmallerBandwidth) {

@@ -349,8 +349,7 @@ TEST_F(MultilookParameters, MissingKeysAndRanges) {
   mlook_conf conf;
   vlr_test::WriteFile(work("conf.hdr"), text);
   EXPECT_EQ(conf.readpar(work("conf.hdr").c_str()), 1);
-  EXPECT_EQ(conf.Verbose, 1);
-  EXPECT_EQ(conf.DeleteTempFile, 1);
+  EXPECT_EQ(std::make_tuple(conf.Verbose, conf.DeleteTempFile), std::make_tuple(1, 1));
   EXPECT_EQ(conf.checkpar(), 0);
   // Out of range; no ground resolution is no resolution at all, not one look.
   for (int mlook_conf::*field : {&mlook_conf::Sl2Gr, &mlook_conf::GrSamplingStep,

@@ -212,16 +212,8 @@ class EquivalentSpeed : public SarContainer {
   GeneralSLCData img;
 };
 
-TEST_F(EquivalentSpeed, MatchesTheGeometryOfTheImage) {
-  ASSERT_EQ(img.compute_eqspeed(), 0);
-  const double fdc = 400.0 + 2e5 * (0.5 * (tau2() - tau1));
-  const double squint = lambda() * fdc / 2;
-  const double veq = std::sqrt(v * v + squint * squint);
-  EXPECT_NEAR(img.attitude.Eq_speed, veq, veq * 1e-9);
-  EXPECT_NEAR(img.attitude.Eq_distance, kC / 2 * tau1 * std::cos(std::asin(squint / veq)), 1e-3);
-}
-
-TEST_F(EquivalentSpeed, RefusesWhatGivesNoFiniteResult) {
+// No finite result: refused, nothing stored; the image's own inputs give its geometry.
+TEST_F(EquivalentSpeed, RefusesWhatGivesNoFiniteResultAndMatchesTheGeometryOfTheImage) {
   ImageSARData_Obj empty;
   ASSERT_EQ(empty.polys.CreatePolys(0, 1), 0);
   EXPECT_EQ(empty.compute_eqspeed(), 10);  // no Doppler centroid
@@ -238,7 +230,12 @@ TEST_F(EquivalentSpeed, RefusesWhatGivesNoFiniteResult) {
   EXPECT_EQ(img.compute_eqspeed(), 1);
   EXPECT_EQ(img.attitude.Eq_speed, -999);  // nothing stored
   img.sampling.fc_hz = 5.331e9;
-  EXPECT_EQ(img.compute_eqspeed(), 0);
+  ASSERT_EQ(img.compute_eqspeed(), 0);
+  const double fdc = 400.0 + 2e5 * (0.5 * (tau2() - tau1));
+  const double squint = lambda() * fdc / 2;
+  const double veq = std::sqrt(v * v + squint * squint);
+  EXPECT_NEAR(img.attitude.Eq_speed, veq, veq * 1e-9);
+  EXPECT_NEAR(img.attitude.Eq_distance, kC / 2 * tau1 * std::cos(std::asin(squint / veq)), 1e-3);
 }
 
 TEST_F(EquivalentSpeed, BundleWrittenIsReadBackAndReadsAsAContainer) {
