@@ -159,10 +159,9 @@ TEST_F(Conversion, SubSwathHeaderHoldsEveryMappedValue) {
   EXPECT_NEAR(getDoubleAt(F(h, "DopCenRangeCoeff"), 0, 1), dopC1, std::fabs(dopC1) * 1e-6);
   ASSERT_EQ(I(h, "nDopRateDataSet"), 1);
   const char* rate[] = {"FmRateC0", "FmRateC1", "FmRateC2"};
-  for (int c = 0; c < 3; ++c) {
+  for (int c = 0; c < 3; ++c)
     EXPECT_NEAR(getDoubleAt(F(h, "DopRateRangeCoeff"), 0, c), value(s, rate[c]),
                 std::fabs(value(s, rate[c])) * 1e-6);
-  }
 
   // Values of the sub-swath (or, with `scene`, of the scene) in the truth.
   const struct {

@@ -245,13 +245,12 @@ TEST_P(Extraction, RastersAndHeadersOfEveryImageMatchTheTruth) {
                   {ascending ? gc.NorthWest : gc.SouthEast, "LastNear"},
                   {ascending ? gc.NorthEast : gc.SouthWest, "LastFar"},
                   {gc.Center, "Centre"}};
-    for (const auto& c : points) {
+    for (const auto& c : points)
       EXPECT_LT(truth::SurfaceDistance(c.point.latitude, c.point.longitude,
                                        TruthNumber(run, s, c.truth + "Lat"),
                                        TruthNumber(run, s, c.truth + "Lon")),
                 1.0)
           << c.truth;
-    }
     // Geocentric against the generator's geodetic incidence: up to 0.19°.
     EXPECT_NEAR(gc.Center.incidence, TruthNumber(run, s, "CentreIncidence"), 0.2);
     EXPECT_NEAR(gc.Center.lookAngle, TruthNumber(run, s, "CentreLookAngle"), 1e-3);

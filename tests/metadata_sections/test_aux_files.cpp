@@ -1,7 +1,7 @@
 // Readers of the calibration and instrument files, the pattern raster and the burst times.
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -88,13 +88,10 @@ TEST_F(AuxFiles, DroopGainOfEachModeFromTheInstrumentFile) {
   const synth_test::SynthRun run = synth_test::run_synth("--orbit kepler");
   ASSERT_EQ(run.exit_code, 0);
   const std::string ins = run.dir + run.truth.at("Scene").at("InsFile");
-  const double temperature = std::atof(run.truth.at("Calibration").at("Temperature").c_str());
+  const double temperature = synth_test::truth_number(run.truth, "Calibration", "Temperature");
+  std::istringstream text(run.truth.at("Calibration").at("DroopGain").substr(1));  // "{g0 g1 ...}"
   std::vector<double> droop;
-  for (const char* p = run.truth.at("Calibration").at("DroopGain").c_str() + 1; *p && *p != '}';) {
-    char* end = nullptr;
-    droop.push_back(std::strtod(p, &end));
-    p = end;
-  }
+  for (double g; text >> g;) droop.push_back(g);
   ASSERT_EQ(droop.size(), 8u);
   for (int mode = 0; mode < 5; ++mode) {
     SensorAttitude_Obj a;

@@ -47,7 +47,7 @@ TEST_F(PolySarTest, DataSetChoiceByAzimuthTime) {
 }
 
 // Coefficients interpolated linearly in azimuth about the enclosing set's reference point.
-TEST_F(PolySarTest, InterpolationBetweenDataSets) {
+TEST_F(PolySarTest, InterpolationBetweenDataSetsAndCoincidentReferenceTimes) {
   polySAR s;
   ASSERT_EQ(s.CreatePolys(2, 0), 0);
   s.dc[0].pol[0] = 100.0, s.dc[1].pol[0] = 200.0;
@@ -71,29 +71,27 @@ TEST_F(PolySarTest, InterpolationBetweenDataSets) {
   one.dc[0].pol[0] = 7.0, one.dc[0].pol[2] = 0.5, one.dc[0].taz0_s = 100.0;
   for (double az : {-1e9, 104.0, 1e9})
     EXPECT_DOUBLE_EQ(one.EvaluateDCinterp(0.0, az), 7.0 + 0.5 * (az - 100.0));
-}
 
-TEST_F(PolySarTest, InterpolatedCoefficientsAndCoincidentReferenceTimes) {
-  polySAR s;
-  ASSERT_EQ(s.CreatePolys(0, 3), 0);
+  polySAR r;  // whole coefficient sets of the rate
+  ASSERT_EQ(r.CreatePolys(0, 3), 0);
   const double t[3] = {0.0, 10.0, 30.0};
   for (int i = 0; i < 3; ++i) {
-    s.fr[i].taz0_s = t[i];
-    for (int k = 0; k < 7; ++k) s.fr[i].pol[k] = (i + 1) * (k + 1) * (i == 2 ? 3.0 : 1.0);
+    r.fr[i].taz0_s = t[i];
+    for (int k = 0; k < 7; ++k) r.fr[i].pol[k] = (i + 1) * (k + 1) * (i == 2 ? 3.0 : 1.0);
   }
   double coef[7];
-  ASSERT_EQ(s.getFRpoly(20.0, coef), 0);  // half way between sets 1 and 2
+  ASSERT_EQ(r.getFRpoly(20.0, coef), 0);  // half way between sets 1 and 2
   for (int k = 0; k < 7; ++k) EXPECT_DOUBLE_EQ(coef[k], (2.0 * (k + 1) + 9.0 * (k + 1)) / 2) << k;
-  ASSERT_EQ(s.getFRpoly(40.0, coef), 0);  // half a spacing after set 2
+  ASSERT_EQ(r.getFRpoly(40.0, coef), 0);  // half a spacing after set 2
   for (int k = 0; k < 7; ++k) EXPECT_DOUBLE_EQ(coef[k], 9.0 * (k + 1) * 1.5 - 2.0 * (k + 1) * 0.5);
-  EXPECT_TRUE(std::isnan(s.EvaluateFRinterp(0.0, NAN)));
+  EXPECT_TRUE(std::isnan(r.EvaluateFRinterp(0.0, NAN)));
 
   // Two data sets at the same time give no slope: the nearer one is used.
-  s.fr[1].taz0_s = 30.0;
-  ASSERT_EQ(s.getFRpoly(50.0, coef), 0);
+  r.fr[1].taz0_s = 30.0;
+  ASSERT_EQ(r.getFRpoly(50.0, coef), 0);
   EXPECT_EQ(coef[0], 9.0);
-  s.fr[0].taz0_s = s.fr[2].taz0_s = 30.0;
-  ASSERT_EQ(s.getFRpoly(20.0, coef), 0);
+  r.fr[0].taz0_s = r.fr[2].taz0_s = 30.0;
+  ASSERT_EQ(r.getFRpoly(20.0, coef), 0);
   EXPECT_EQ(coef[0], 1.0);
 }
 
