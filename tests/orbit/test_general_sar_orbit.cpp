@@ -494,7 +494,7 @@ TEST_F(OrbitHeaders, HeadersAndClonesKeepTheVectors) {
     if (n < kMaxStateVectors) {
       const std::string file = path("sv" + std::to_string(n) + ".xml");
       ASSERT_EQ(written.writehdr(file.c_str()), 0);
-      const std::string text = Slurp(file);
+      const std::string text = slurp(file);
       for (const char* name : {"StateVectorData", "pSV_m", "vSV_mOs", "t0SV_s", "dtSV_s", "nSV_n"})
         EXPECT_NE(text.find(name), std::string::npos) << name;
       ASSERT_EQ(read.readhdr(file.c_str()), 0);
