@@ -251,28 +251,23 @@ TEST_F(GeocodeProducts, CloudOptimizedGeoTiffThatGdalPlaces) {
   EXPECT_NE(sml.find(">" + meridian + "</CentralOfProjLongitude>"), std::string::npos) << sml;
 }
 
-// A scene across the border of UTM zones 55 and 56 is mapped in the zone of its centre.
-TEST_F(GeocodeProducts, UtmZoneOfTheSceneCentre) {
+// A scene across the border of UTM zones 55 and 56 is mapped in the zone of its centre. Files
+// that cannot grow (a full disk) cut the spooled tiles or the map: code 5, nothing left.
+TEST_F(GeocodeProducts, UtmZoneOfTheSceneCentreAndWriteErrorsLeaveNothingBehind) {
   const Imported& p = product(kZoneBorder);
   ASSERT_LT(p.swath(4, "LastFarLon"), 150.0);
   ASSERT_GT(p.swath(0, "FirstNearLon"), 150.0);
   const Geocoded g = geocode(p, "Z_gr", true);
   ASSERT_EQ(g.code, 0) << g.message;
   EXPECT_EQ(g.image.epsg, 32655);
-}
-
-// Files that cannot grow (a full disk) cut the spooled tiles or the map: code 5, nothing left.
-TEST_F(GeocodeProducts, WriteErrorsLeaveNothingBehind) {
-  const Geocoded whole = geocode(product(kZoneBorder), "F_gr", true);
-  ASSERT_EQ(whole.code, 0) << whole.message;
-  const rlim_t size = synth_test::read_file(whole.path).size();
-  unlink(whole.path.c_str());
+  const rlim_t size = synth_test::read_file(g.path).size();
+  unlink(g.path.c_str());
   std::signal(SIGXFSZ, SIG_IGN);
   for (rlim_t limit : {rlim_t{1}, size - 1}) {
-    const Geocoded g = geocode(product(kZoneBorder), "F_gr", true, {}, limit);
-    EXPECT_EQ(g.code, 5) << limit;
+    const Geocoded cut = geocode(p, "Z_gr", true, {}, limit);
+    EXPECT_EQ(cut.code, 5) << limit;
     for (const char* name : {"", ".tiles"})
-      EXPECT_NE(access((whole.path + name).c_str(), F_OK), 0) << limit << name;
+      EXPECT_NE(access((g.path + name).c_str(), F_OK), 0) << limit << name;
   }
 }
 
