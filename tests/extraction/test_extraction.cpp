@@ -309,7 +309,7 @@ TEST(DamagedAnnotation, RecordsThatDoNotFitAreLeftOut) {
     const std::string hdr = run.dir + "R" + std::to_string(k) + ".hdr";
     polySAR polys;
     ASSERT_EQ(polys.readhdr(hdr.c_str()), 0);
-    EXPECT_TRUE(polys.ndc == 0 && polys.nfr == 1) << polys.ndc << " " << polys.nfr;
+    EXPECT_EQ(std::make_tuple(polys.ndc, polys.nfr), std::make_tuple(0, 1));
     if (k == 2 || k == 4)
       EXPECT_NE(AntennaPattern_Obj().readhdr(hdr.c_str()), 0);
     else
@@ -459,7 +459,8 @@ TEST(ImagesParameters, BlocksReadFromAParameterFile) {
   images_input in;
   images_output out;
   ASSERT_EQ(c.readpar(full.c_str()), 0);
-  EXPECT_TRUE(c.Memory == 512 && c.ReportLevel == 3 && c.Verbose == 1 && c.ExtractData == 1);
+  EXPECT_EQ(std::make_tuple(c.Memory, c.ReportLevel, c.Verbose, c.ExtractData),
+            std::make_tuple(512, 3, 1, 1));
   EXPECT_STREQ(c.ReportFilename, "r.txt");
   ASSERT_EQ(in.readpar(full.c_str()), 0);
   ASSERT_EQ(out.readpar(full.c_str()), 0);

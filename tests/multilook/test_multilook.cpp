@@ -204,8 +204,7 @@ TEST_F(MultilookUniformScene, OneLookKeepsTheScenePower) {
     const Output o = multilook(p, ground ? "U1_gr" : "U1_pwr", ground,
                                [](mlook_conf& c, mlook_input&) { c.GrResolution = 20; });
     ASSERT_EQ(o.code, 0);
-    EXPECT_TRUE(o.looks == 1 && o.decimation == 1)
-        << o.looks << " looks, decimation " << o.decimation;
+    EXPECT_EQ(std::make_tuple(o.looks, o.decimation), std::make_tuple(1, 1));
     const Grid grid(o, p, ground ? traj.get() : nullptr);
     for (int k = 0; k < kMlookSwaths; ++k) {
       const double tau = p.swath(k, "CentreRangeTime"), r = tau / referenceTime;
@@ -313,7 +312,7 @@ TEST_F(MultilookUniformScene, AntennaCorrectionFollowsTheElevationPattern) {
   const Output& plain = this->plain();
   const Output corrected =
       multilook(p, "A1_pwr", false, [](mlook_conf& c, mlook_input&) { c.RgAnt_flag = 1; });
-  ASSERT_TRUE(plain.code == 0 && corrected.code == 0);
+  ASSERT_EQ(std::make_tuple(plain.code, corrected.code), std::make_tuple(0, 0));
   const auto traj = trajectory(p);
   const double t = 0.5 * (p.number("Scene", "SensingStart") + p.number("Scene", "SensingStop"));
   const ROI_Obj& roi = plain.header->roi.roi;
