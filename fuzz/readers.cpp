@@ -1,6 +1,4 @@
-// libFuzzer targets for every reader of foreign files, one per binary (VLR_FUZZ_<TARGET>); each
-// input is written to a private folder and read, the readers' process-wide state checked or reset.
-#include <stdlib.h>
+// libFuzzer targets for every reader of foreign files, one per binary (VLR_FUZZ_<TARGET>).
 #include <unistd.h>
 
 #include <cstdint>
@@ -77,7 +75,6 @@ Product& TheProduct() {
   static Product p;
   return p;
 }
-// The first file of `dir` whose name starts with `prefix`, or "".
 std::string FindIn(const std::string& dir, const char* prefix) {
   for (const auto& e : std::filesystem::directory_iterator(dir))
     if (e.path().filename().string().rfind(prefix, 0) == 0) return e.path().string();
@@ -212,8 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)vlr::cli::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, error);
   });
 #elif defined(VLR_FUZZ_EXTRACTION)
-  // The extraction of a small wide-swath product whose annotation data sets hold the fuzzer's
-  // bytes.
+  // The extraction of a small wide-swath product whose annotation holds the fuzzer's bytes.
   const Product& p = TheProduct();
   std::vector<uint8_t> product = p.bytes;
   size_t used = 0;

@@ -1,18 +1,18 @@
-// A wide-swath product extracted once and its sub-swaths converted: the suite header against the
-// truth and the library header, read back, renamed with its raster, and composed.
+// Sub-swaths of one extracted product converted: suite header against truth, read back, composed.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "convert/imagesar_kestova.h"
 #include "convert/imagesar_kestova_internal.h"
 #include "extraction/images.h"
+#include "host_run.h"
 #include "runtime/ckerr.h"
 #include "runtime/environment.h"
 #include "runtime/error_codes.h"
@@ -40,7 +40,7 @@ class Conversion : public vlr_test::SuiteTest {
     images ex(conf);
     std::snprintf(ex.input.ASA_level1_filename, kImagesNameSize, "%s", run_->product.c_str());
     std::snprintf(ex.input.ASA_dor_vor, kImagesNameSize, "%s%s", run_->dir.c_str(),
-                  truth("Scene", "OrbitFile").c_str());
+                  vlr_test::Truth(*run_, "Scene", "OrbitFile").c_str());
     std::snprintf(ex.output.OutputFile, kImagesNameSize, "%sR", run_->dir.c_str());
     ASSERT_EQ(ex.run(), 0);
     NVLR_UTILITY_ResetForTesting();
@@ -58,14 +58,9 @@ class Conversion : public vlr_test::SuiteTest {
     init_report(0, "ASAR FOCUSSING", 1);
   }
 
-  static std::string truth(const std::string& section, const std::string& key) {
-    const auto s = run_->truth.find(section);
-    return s == run_->truth.end() || s->second.count(key) == 0 ? "nan" : s->second.at(key);
-  }
   static double value(const std::string& section, const std::string& key) {
-    return std::atof(truth(section, key).c_str());
+    return vlr_test::TruthNumber(*run_, section, key);
   }
-  static std::string swath(int k) { return "SubSwath" + std::to_string(k); }
 
   // Copies raster k with its header and pattern raster to "<working>name".
   std::string copySwath(int k, const std::string& name) const {
@@ -76,7 +71,6 @@ class Conversion : public vlr_test::SuiteTest {
               0);
     return to;
   }
-  // Reads the library header `hdr`, lets `edit` change it and writes it back.
   static void editHeader(const std::string& hdr, const std::function<void(GeneralSAR&)>& edit) {
     auto gs = std::make_unique<GeneralSAR>();
     ASSERT_EQ(gs->GSread(hdr.c_str()), 0);
@@ -88,7 +82,6 @@ class Conversion : public vlr_test::SuiteTest {
     EXPECT_EQ(gs->GSread(hdr.c_str()), 0);
     return gs;
   }
-  // The suite header written under `name`, read back.
   static std::unique_ptr<CDescriptionHeader> suiteHeader(const std::string& name) {
     auto h = std::make_unique<CDescriptionHeader>(NVLR_UTILITY_ProductHeaderSections());
     EXPECT_TRUE(readHeader(*h, name.c_str()));
@@ -102,7 +95,6 @@ class Conversion : public vlr_test::SuiteTest {
 synth_test::SynthRun* Conversion::run_ = nullptr;
 vlr_test::TempInstallation* Conversion::host_ = nullptr;
 
-// Field access on a header read back.
 inline CDescriptionField* F(CDescriptionHeader& h, const char* path) {
   return getField(h, path);
 }
@@ -115,7 +107,6 @@ inline int I(CDescriptionHeader& h, const char* path) {
 inline std::string S(CDescriptionHeader& h, const char* path, int i = 0) {
   return getString(getField(h, path), i);
 }
-// The rows of "RasterInfo.OtherInfo".
 inline std::vector<std::pair<std::string, std::string>> OtherInfo(CDescriptionHeader& h) {
   std::vector<std::pair<std::string, std::string>> rows;
   const CDescriptionField* f = getField(h, "RasterInfo.OtherInfo");
@@ -123,15 +114,14 @@ inline std::vector<std::pair<std::string, std::string>> OtherInfo(CDescriptionHe
   return rows;
 }
 inline std::string OtherInfoValue(CDescriptionHeader& h, const std::string& key) {
-  for (const auto& row : OtherInfo(h)) {
+  for (const auto& row : OtherInfo(h))
     if (row.first == key) return row.second;
-  }
   return "<missing>";
 }
 
 TEST_F(Conversion, SubSwathHeaderHoldsEveryMappedValue) {
   const int k = 2;
-  const std::string s = swath(k);
+  const std::string s = vlr_test::SubSwath(k);
   const std::string raster = copySwath(k, "R2");
   const std::string name = raster + "_slc_hdr";
   vlr_test::WriteFile(name + "_orb.sml", "an older orbit header");
@@ -154,13 +144,13 @@ TEST_F(Conversion, SubSwathHeaderHoldsEveryMappedValue) {
     const double* v = c < 3 ? orbit.positions() : orbit.velocities();
     for (int i = 0; i < orbit.n(); ++i) EXPECT_EQ(D(h, components[c], i), v[3 * i + c % 3]);
   }
-  EXPECT_EQ(I(h, "NAzimuthLooks"), 1);
-  EXPECT_EQ(I(h, "NRangeLooks"), 1);
+  EXPECT_EQ(std::make_tuple(I(h, "NAzimuthLooks"), I(h, "NRangeLooks")), std::make_tuple(1, 1));
 
   // Doppler centroid and rate of the sub-swath.
   double dopTime = 0, dopC0 = 0, dopC1 = 0;
-  ASSERT_EQ(
-      std::sscanf(truth(s, "DopplerRecord0").c_str(), "%lf %lf %lf", &dopTime, &dopC0, &dopC1), 3);
+  ASSERT_EQ(std::sscanf(vlr_test::Truth(*run_, s, "DopplerRecord0").c_str(), "%lf %lf %lf",
+                        &dopTime, &dopC0, &dopC1),
+            3);
   ASSERT_EQ(I(h, "nDopCenDataSet"), 2);
   EXPECT_NEAR(truth::Sec85(S(h, "DopCenRefTime")), dopTime, 1e-6);
   EXPECT_NEAR(D(h, "DopCenRgRefTime"), value(s, "DopplerRangeTime"), 1e-12);
@@ -169,10 +159,9 @@ TEST_F(Conversion, SubSwathHeaderHoldsEveryMappedValue) {
   EXPECT_NEAR(getDoubleAt(F(h, "DopCenRangeCoeff"), 0, 1), dopC1, std::fabs(dopC1) * 1e-6);
   ASSERT_EQ(I(h, "nDopRateDataSet"), 1);
   const char* rate[] = {"FmRateC0", "FmRateC1", "FmRateC2"};
-  for (int c = 0; c < 3; ++c) {
+  for (int c = 0; c < 3; ++c)
     EXPECT_NEAR(getDoubleAt(F(h, "DopRateRangeCoeff"), 0, c), value(s, rate[c]),
                 std::fabs(value(s, rate[c])) * 1e-6);
-  }
 
   // Values of the sub-swath (or, with `scene`, of the scene) in the truth.
   const struct {
@@ -196,9 +185,9 @@ TEST_F(Conversion, SubSwathHeaderHoldsEveryMappedValue) {
   for (const auto& r : reals)
     EXPECT_NEAR(D(h, r.field), value(r.scene ? "Scene" : s, r.key), r.tolerance) << r.field;
   EXPECT_EQ(I(h, "Order"), 2);  // SS2 is third in the burst sequence
-  EXPECT_EQ(D(h, "RO_REF"), lib->dataSetInfo.RO_REF);
-  EXPECT_EQ(I(h, "HeaderOffset"), 0);
-  EXPECT_EQ(I(h, "EnvisatTwoWayAntennaElevationPatternTableNbr"), lib->antenna.PatternSamples);
+  EXPECT_EQ(std::make_tuple(D(h, "RO_REF"), I(h, "HeaderOffset"),
+                            I(h, "EnvisatTwoWayAntennaElevationPatternTableNbr")),
+            std::make_tuple(lib->dataSetInfo.RO_REF, 0, lib->antenna.PatternSamples));
   EXPECT_EQ(D(h, "IncidenceAngle"), lib->geoCoords.Center.incidence);
   EXPECT_EQ(D(h, "RangeLookAngle"), lib->geoCoords.Center.lookAngle);
 
@@ -210,7 +199,7 @@ TEST_F(Conversion, SubSwathHeaderHoldsEveryMappedValue) {
   const auto rows = OtherInfo(h);
   ASSERT_EQ(rows.size(), keys.size());
   for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(rows[i].first, keys[i]);
-  EXPECT_EQ(rows[1].second, truth("Scene", "SensingStartText"));
+  EXPECT_EQ(rows[1].second, vlr_test::Truth(*run_, "Scene", "SensingStartText"));
   // The writer of the suite header names this program.
   EXPECT_EQ(rows[5].second, kVeloranIdentification);
   EXPECT_FALSE(isSet(F(h, "EnvisatFixHeader.PRODUCT")));
@@ -247,11 +236,11 @@ TEST_F(Conversion, HeaderWithoutOrbitKeepsOnlyWhatItHolds) {
   ASSERT_EQ(gs->GSwrite(bare.c_str()), 0);
   ASSERT_EQ(writehdr_kestova(bare.c_str(), work("N_slc_hdr").c_str(), nullptr), 0);
   const auto h = suiteHeader(work("N_slc_hdr"));
-  EXPECT_EQ(F(*h, "pos_x")->columns(), 0);
   EXPECT_FALSE(isSet(F(*h, "PixelSpacingAz")));
-  EXPECT_EQ(D(*h, "ProcessingVelocity"), -1.0);
   EXPECT_FALSE(isSet(F(*h, "LatNorthing")));
-  EXPECT_EQ(OtherInfo(*h).size(), 4u);
+  EXPECT_EQ(
+      std::make_tuple(F(*h, "pos_x")->columns(), D(*h, "ProcessingVelocity"), OtherInfo(*h).size()),
+      std::make_tuple(0, -1.0, size_t{4}));
   EXPECT_NEAR(D(*h, "PixelSpacingRg"), value("Scene", "RangeSpacing"), 1e-6);
 }
 
@@ -283,13 +272,12 @@ TEST_F(Conversion, HeadersDescribedAsTheyAreOrRefused) {
     editHeader(raster + ".hdr", c.edit);
     const int code =
         writehdr_kestova((raster + ".hdr").c_str(), (raster + "_slc_hdr").c_str(), nullptr);
-    EXPECT_EQ(ckerr_count(), 0);
-    EXPECT_EQ(ckerr_depth(), 0);
+    EXPECT_EQ(std::make_tuple(ckerr_count(), ckerr_depth()), std::make_tuple(0, 0));
     if (c.cellType != nullptr) {
       ASSERT_EQ(code, 0);
       const auto h = suiteHeader(raster + "_slc_hdr");
-      EXPECT_EQ(S(*h, "CellType"), c.cellType);
-      EXPECT_EQ(S(*h, "DataUnits"), c.units);
+      EXPECT_EQ(std::make_tuple(S(*h, "CellType"), S(*h, "DataUnits")),
+                std::make_tuple(c.cellType, c.units));
       continue;
     }
     EXPECT_EQ(code, 1);
@@ -334,9 +322,9 @@ TEST_F(Conversion, RoundTripGivesBackEachKindOfValue) {
   EXPECT_NEAR(back->roi.roi.SlowStartTime, value("SubSwath4", "FirstLineTime"), 1e-6);
   ExpectSameFamily(back->polys.sl2gr, lib->polys.sl2gr);
   ExpectSameFamily(back->polys.sl2theta, lib->polys.sl2theta);
-  EXPECT_EQ(back->swathInfo.Order, lib->swathInfo.Order);
-  EXPECT_EQ(back->swathInfo.NoisePower, lib->swathInfo.NoisePower);
-  EXPECT_EQ(back->pulse.PulseLength, lib->pulse.PulseLength);
+  EXPECT_EQ(
+      std::make_tuple(back->swathInfo.Order, back->swathInfo.NoisePower, back->pulse.PulseLength),
+      std::make_tuple(lib->swathInfo.Order, lib->swathInfo.NoisePower, lib->pulse.PulseLength));
   for (auto m : {&DataSetInfo_Obj::Polarization, &DataSetInfo_Obj::SenseDate})
     EXPECT_STREQ(back->dataSetInfo.*m, lib->dataSetInfo.*m);
   EXPECT_STREQ(back->dataSetInfo.Swath, "SS4");
@@ -438,8 +426,7 @@ TEST_F(Conversion, ComposedProductCarriesTheAuxiliaryFileHeaders) {
     EXPECT_FALSE(vlr_test::Exists(name + temporary)) << temporary;
   const auto h = suiteHeader(name);
   // The range looks the multilook states; its lines keep the input spacing.
-  EXPECT_EQ(I(*h, "NAzimuthLooks"), 1);
-  EXPECT_EQ(I(*h, "NRangeLooks"), 7);
+  EXPECT_EQ(std::make_tuple(I(*h, "NAzimuthLooks"), I(*h, "NRangeLooks")), std::make_tuple(1, 7));
   const double speed = value("Scene", "AzimuthSpacing") / value("Scene", "LineTimeInterval");
   EXPECT_NEAR(D(*h, "ProcessingVelocity"), speed, 0.005 * speed);
   // The calibration file's own keywords, as its headers write them.

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -23,7 +22,6 @@ using synth_test::SynthRun;
 
 namespace {
 
-// A data set descriptor as the format writes it, at the start of `dsd`.
 void PutDsd(char* dsd, long long offset, long long size, long long records, long long recordSize) {
   char text[281];
   std::snprintf(text, sizeof text,
@@ -46,28 +44,24 @@ TEST(ProductHeader, GeneratedProductAsItsTruthStates) {
   EnvisatHeaders h;
   ASSERT_EQ(read_envisat_headers(run.product.c_str(), &h), 0);
   const auto& scene = run.truth.at("Scene");
-  EXPECT_EQ(h.product, scene.at("Product"));
-  EXPECT_EQ(h.productType, "WSS");
   EXPECT_TRUE(h.wss);
   EXPECT_FALSE(h.aps || h.apm || h.app || h.wsm || h.gm1);
-  EXPECT_EQ(h.sensingStart, scene.at("SensingStartText"));
-  EXPECT_EQ(h.sensingStop, scene.at("SensingStopText"));
-  EXPECT_EQ(h.acquisitionStation, "PDHS-K");
-  EXPECT_EQ(h.softwareVer, "ASAR/4.05");
+  const std::vector<std::string> texts = {h.product,     h.productType,  h.sensingStart,
+                                          h.sensingStop, h.lastLineTime, h.acquisitionStation,
+                                          h.softwareVer, h.swath,        h.sampleType,
+                                          h.mds1Polar,   h.dataType};
+  const std::string stop = scene.at("SensingStopText");
+  EXPECT_EQ(texts, (std::vector<std::string>{scene.at("Product"), "WSS",
+                                             scene.at("SensingStartText"), stop, stop, "PDHS-K",
+                                             "ASAR/4.05", "WS", "COMPLEX", "V/V", "SWOR"}));
   EXPECT_EQ(std::stoi(h.absOrbit), std::stoi(scene.at("AbsOrbit")));
   EXPECT_EQ(std::stoi(h.relOrbit), std::stoi(scene.at("RelOrbit")));
-  EXPECT_EQ(h.lastLineTime, scene.at("SensingStopText"));
-  EXPECT_EQ(h.swath, "WS");
-  EXPECT_EQ(h.sampleType, "COMPLEX");
-  EXPECT_EQ(h.mds1Polar, "V/V");
-  EXPECT_EQ(h.dataType, "SWOR");
   ASSERT_TRUE(h.spacingsValid);
   EXPECT_NEAR(h.rangeSpacing, truth(run, "Scene", "RangeSpacing"), 1e-6);
   EXPECT_NEAR(h.lineTimeInterval, truth(run, "Scene", "LineTimeInterval"), 1e-9);
   EXPECT_NEAR(h.azimuthSpacing, truth(run, "Scene", "AzimuthSpacing"), 1e-4);
   EXPECT_EQ(h.fileSize, truth(run, "Scene", "TotalSize"));
-  // The tables sit where the wide-swath layout puts them (record sizes of
-  // the format); the image data sets are checked through the extraction.
+  // The tables' record sizes where the wide-swath layout puts them.
   const EnvisatDsdLayout& l = h.layout();
   const size_t at[] = {l.mainProcessing, l.doppler, l.chirp, l.antenna, l.geolocation};
   const int64_t dsr[] = {2009, 55, 1483, 162, 521};
@@ -77,8 +71,7 @@ TEST(ProductHeader, GeneratedProductAsItsTruthStates) {
   remove_run(run);
 }
 
-// A product of headers only, encoded from the published layout: the product name, the three
-// spacings and well-formed descriptors in every slot of the wide-swath layout.
+// Headers only, from the published layout: name, spacings and a descriptor in every slot.
 const std::string kWssName = "ASA_WSS_1PNPDK20080302_100000_000000602066_00000_31395_0000.N1";
 
 struct HandmadeProduct {
@@ -87,12 +80,9 @@ struct HandmadeProduct {
   explicit HandmadeProduct(const std::string& name) {
     mph.replace(0, 9, "PRODUCT=\"");
     mph.replace(9, name.size(), name);
-    sph.replace(856, 14, "RANGE_SPACING=");
-    sph.replace(870, 18, "+7.80397367e+00<m>");
-    sph.replace(889, 16, "AZIMUTH_SPACING=");
-    sph.replace(905, 18, "+4.04000000e+00<m>");
-    sph.replace(924, 19, "LINE_TIME_INTERVAL=");
-    sph.replace(943, 18, "+1.21515000e-02<s>");
+    sph.replace(856, 32, "RANGE_SPACING=+7.80397367e+00<m>");
+    sph.replace(889, 34, "AZIMUTH_SPACING=+4.04000000e+00<m>");
+    sph.replace(924, 37, "LINE_TIME_INTERVAL=+1.21515000e-02<s>");
     const struct {
       size_t at;
       long long records, recordSize;
@@ -111,8 +101,7 @@ struct HandmadeProduct {
   }
 };
 
-// Malformed header numbers make a wide-swath product unreadable (4); any other product reads
-// with the value marked invalid and the problem naming the field.
+// Malformed numbers: a WSS product is refused (4), others read with the field marked invalid.
 TEST(ProductHeader, MalformedNumbersAreRefused) {
   using Edit = std::pair<size_t, const char*>;  // offset in the SPH block, text
   const struct {
@@ -165,8 +154,7 @@ TEST(ProductHeader, MalformedNumbersAreRefused) {
   }
 }
 
-// Descriptors, also of absent data sets, read as they stand, hostile ones are caught; files cut
-// inside the headers do not read.
+// Descriptors read as they stand, hostile ones caught; files cut in the headers do not read.
 TEST(ProductHeader, HandmadeDescriptorsAndShortFiles) {
   HandmadeProduct wss(kWssName);
   // Absent fourth and fifth sub-swaths, with and without their record size.
@@ -191,10 +179,8 @@ TEST(ProductHeader, HandmadeDescriptorsAndShortFiles) {
   EXPECT_DOUBLE_EQ(h.lineTimeInterval, 0.0121515);
   const EnvisatDataSet main = h.dataSet(1339);
   ASSERT_TRUE(main.valid);
-  EXPECT_EQ(main.offset, 7346);
-  EXPECT_EQ(main.size, 5 * 2009);
-  EXPECT_EQ(main.numDsr, 5);
-  EXPECT_EQ(main.dsrSize, 2009);
+  EXPECT_EQ(std::vector<int64_t>({main.offset, main.size, main.numDsr, main.dsrSize}),
+            std::vector<int64_t>({7346, 5 * 2009, 5, 2009}));
   EnvisatDataSet mds[5];
   EXPECT_EQ(h.imageDataSets(mds), 3);
   EXPECT_FALSE(mds[0].fitsIn(h.fileSize));
@@ -217,8 +203,7 @@ TEST(ProductHeader, HandmadeDescriptorsAndShortFiles) {
 }
 
 TEST(ProductHeader, FieldsAreScannedWithinTheirWidth) {
-  // A blank value yields nothing rather than the text of the next line; a
-  // field reaching beyond the block yields nothing.
+  // A blank value yields nothing, not the next line's text; nor does a field beyond the block.
   const char block[] = "SOFTWARE_VER=\"              \"\nNEXT=\"value\"\n";
   EXPECT_EQ(EnvisatToken(block, sizeof block - 1, {14, 14}), "");
   EXPECT_EQ(EnvisatToken(block, sizeof block - 1, {36, 500}), "");
@@ -228,10 +213,9 @@ TEST(ProductHeader, FieldsAreScannedWithinTheirWidth) {
   EnvisatHeaders h;
   const std::string& er1 = vlr_test::kSampleEr1Xca;
   ASSERT_EQ(read_envisat_headers(er1.c_str(), &h), 0);
-  EXPECT_EQ(h.softwareVer, "");
-  EXPECT_EQ(h.product, "ASA_XCA_AXVIEC20050301_000000_19910101_000000_20100101_000000");
-  EXPECT_EQ(h.sensingStart, "01-JAN-1991 00:00:00.000000");
-  EXPECT_EQ(h.productType, "XCA");
+  EXPECT_EQ(h.softwareVer + "|" + h.product + "|" + h.sensingStart + "|" + h.productType,
+            "|ASA_XCA_AXVIEC20050301_000000_19910101_000000_20100101_000000|"
+            "01-JAN-1991 00:00:00.000000|XCA");
   EXPECT_FALSE(h.wss);
 }
 
@@ -266,8 +250,7 @@ TEST(EnvisatTypes, EveryCodeInTableOrderAndNoType) {
                                               {vlr_test::kSampleEr1Xca, kEnvisatAsaXca}};
   for (const auto& [file, type] : real) EXPECT_EQ(EnvisatTypes::find_type(file.c_str()), type);
   EXPECT_EQ(EnvisatTypes::is_dorpor(vlr_test::kSampleVor.c_str()), 0);
-  // Not a type: the level-0 codes need all nine characters, case counts,
-  // and unreadable, empty or cut files.
+  // Not a type: level-0 codes need all nine characters, case counts; unreadable or cut files.
   for (const std::string& p :
        {file_named("ASA_IM_X0\""), file_named("asa_ims_1P\""), file_named("SAR_IMS_1P\""),
         file_named("ASA_WS"), file_named(""), std::string("/nonexistent/ASA_WSS")}) {
@@ -282,8 +265,7 @@ TEST(EnvisatTypes, EveryCodeInTableOrderAndNoType) {
   EXPECT_EQ(EnvisatTypes::check_dorvor(file_named("").c_str(), vlr_test::kSampleVor.c_str()), 0);
 }
 
-// The product's sensing start must lie strictly inside the orbit file's validity (01-MAR-2008
-// 21:55:27 to 03-MAR-2008 00:23:27); a time that is not a date never counts as 1-JAN-1985.
+// The sensing start must lie strictly inside the orbit file's validity; a non-date never counts.
 TEST(EnvisatTypes, CheckDorvorWantsAnAsarProductInsideTheOrbitsValidity) {
   const std::string& kVor = vlr_test::kSampleVor;
   std::ifstream in(kVor, std::ios::binary);

@@ -1,35 +1,28 @@
-// WSS, IMS and APS products extracted: rasters against the product's bytes, headers against the
-// truth; damaged products refused, patterns refused, the run without the copy, parameters.
+// WSS, IMS and APS products extracted against their bytes and truth; damage, patterns, parameters.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "extraction/asar_annotation.h"
 #include "extraction/elevation_pattern.h"
 #include "extraction/images.h"
+#include "host_run.h"
 #include "metadata_sections/antenna_pattern.h"
-#include "metadata_sections/data_set_info.h"
-#include "metadata_sections/geo_coords.h"
-#include "metadata_sections/gs_roi.h"
 #include "metadata_sections/poly_sar.h"
-#include "metadata_sections/sampling_constants.h"
-#include "metadata_sections/sar_pulse.h"
-#include "metadata_sections/spectral_windows.h"
-#include "metadata_sections/swath_info.h"
-#include "orbit/general_sar_orbit.h"
 #include "raster/cell_type.h"
 #include "raster/data_file.h"
 #include "runtime/ckerr.h"
 #include "runtime/suite_state.h"
+#include "sar_container/general_sar.h"
 #include "suite_fixture.h"
 #include "synth_run.h"
 #include "truth_math.h"
@@ -38,24 +31,18 @@ namespace {
 
 using synth_test::SynthRun;
 
-std::string Text(const SynthRun& run, const std::string& section, const std::string& key) {
-  const auto s = run.truth.find(section);
-  if (s == run.truth.end() || s->second.count(key) == 0) return "nan";
-  return s->second.at(key);
-}
-double Value(const SynthRun& run, const std::string& section, const std::string& key) {
-  return std::atof(Text(run, section, key).c_str());
-}
 using vlr_test::Exists;
+using vlr_test::Truth;
+using vlr_test::TruthNumber;
 
 // Extracts a generated product into <dir>R, with its own orbit file unless another is given.
 int Extract(const SynthRun& run, images_conf& conf, images* out, const char* orbit = nullptr) {
   std::snprintf(out->input.ASA_level1_filename, kImagesNameSize, "%s", run.product.c_str());
   const std::string orbitFile =
-      orbit == nullptr ? run.dir + Text(run, "Scene", "OrbitFile") : std::string(orbit);
+      orbit == nullptr ? run.dir + Truth(run, "Scene", "OrbitFile") : std::string(orbit);
   std::snprintf(out->input.ASA_dor_vor, kImagesNameSize, "%s", orbitFile.c_str());
   std::snprintf(out->input.ASA_INS_Filename, kImagesNameSize, "%s%s", run.dir.c_str(),
-                Text(run, "Scene", "InsFile").c_str());
+                Truth(run, "Scene", "InsFile").c_str());
   std::snprintf(out->output.OutputFile, kImagesNameSize, "%sR", run.dir.c_str());
   conf.Verbose = 1;
   return out->run();
@@ -78,9 +65,9 @@ constexpr size_t kPrefix = 17;
 // Every MDS record in the raster: prefix unchanged, big-endian int16 as floats.
 void ExpectRasterHoldsEveryRecord(const SynthRun& run, const std::vector<uint8_t>& product,
                                   const std::string& section, const std::string& raster) {
-  const int samples = static_cast<int>(Value(run, section, "Samples"));
-  const int records = static_cast<int>(Value(run, section, "Records"));
-  const size_t offset = static_cast<size_t>(Value(run, section, "MdsOffset"));
+  const int samples = static_cast<int>(TruthNumber(run, section, "Samples"));
+  const int records = static_cast<int>(TruthNumber(run, section, "Records"));
+  const size_t offset = static_cast<size_t>(TruthNumber(run, section, "MdsOffset"));
   const size_t inRecord = kPrefix + 4 * static_cast<size_t>(samples);
   const size_t outRecord = kPrefix + 8 * static_cast<size_t>(samples);
   const std::vector<uint8_t> out = synth_test::read_file(raster);
@@ -107,8 +94,8 @@ void ExpectElevationPattern(const SynthRun& run, const std::string& s, const std
   ASSERT_GE(p.PatternSamples, 3);
   std::vector<float> gains(static_cast<size_t>(p.PatternSamples));
   ASSERT_EQ(p.getPatternArray(gains.data()), 0);
-  const double slot = Value(run, s, "XcaSlot");
-  const double centre = Value(run, "Calibration", referenceKey);
+  const double slot = TruthNumber(run, s, "XcaSlot");
+  const double centre = TruthNumber(run, "Calibration", referenceKey);
   for (int i = 0; i < p.PatternSamples; ++i) {
     const double offset = p.StartAngle + i * p.DeltaAngle - centre;
     const double db = -(0.75 + 0.05 * slot) * offset * offset;
@@ -133,125 +120,123 @@ TEST_P(Extraction, RastersAndHeadersOfEveryImageMatchTheTruth) {
   const Kind& kind = GetParam();
   const SynthRun run = synth_test::run_synth(kind.args);
   ASSERT_EQ(run.exit_code, 0) << synth_test::read_text(run.dir + "synth.log");
-  const bool wss = Text(run, "Scene", "ProductType") == "WSS";
+  const bool wss = Truth(run, "Scene", "ProductType") == "WSS";
   images_conf conf;
   images ex(conf);
   ASSERT_EQ(Extract(run, conf, &ex), 0);
   ASSERT_EQ(ex.imageCount(), kind.images);
   const std::vector<uint8_t> product = synth_test::read_file(run.product);
-  const double interval = Value(run, "Scene", "LineTimeInterval");
-  const double rangeInterval = Value(run, "Scene", "RangeSpacing") / 149896229.0;
-  const bool ascending = Text(run, "Scene", "Pass") == "ASCENDING";
+  const double interval = TruthNumber(run, "Scene", "LineTimeInterval");
+  const double rangeInterval = TruthNumber(run, "Scene", "RangeSpacing") / 149896229.0;
+  const bool ascending = Truth(run, "Scene", "Pass") == "ASCENDING";
   for (int k = 1; k <= kind.images; ++k) {
     const std::string s = (wss ? "SubSwath" : "Image") + std::to_string(k);
     SCOPED_TRACE(s);
     // A single image is named after the output itself, several are numbered.
     const std::string raster = run.dir + (kind.images == 1 ? "R" : "R" + std::to_string(k));
     const std::string hdr = raster + ".hdr";
-    EXPECT_EQ(ex.rasterName(k - 1), raster);
-    EXPECT_EQ(ex.headerName(k - 1), hdr);
+    EXPECT_EQ(std::make_tuple(ex.rasterName(k - 1), ex.headerName(k - 1)),
+              std::make_tuple(raster, hdr));
     ExpectRasterHoldsEveryRecord(run, product, s, raster);
 
-    DataSetInfo_Obj info;
-    ASSERT_EQ(info.readhdr(hdr.c_str()), 0);
-    const std::string swathName = wss ? "SS" + std::to_string(k) : Text(run, s, "Swath");
+    GeneralSAR gs;  // every section of the header, the pattern where the product has one
+    ASSERT_EQ(gs.GSread(hdr.c_str()), 0);
+    for (int o = 0; o < GeneralSAR::kObjects; ++o)
+      EXPECT_EQ(gs.GSexists(GeneralSAR::GSObject(o)), o != GeneralSAR::GS_ANTENNA || wss || k == 1)
+          << o;
+    const DataSetInfo_Obj& info = gs.dataSetInfo;
+    const std::string swathName = wss ? "SS" + std::to_string(k) : Truth(run, s, "Swath");
     EXPECT_EQ(info.Swath, swathName);
     // The SPH descriptor, at most padded to its 28-character field.
     const std::string description = info.Description;
     EXPECT_EQ(description.substr(0, description.find_last_not_of(' ') + 1),
-              wss ? "ASA WSS" : Text(run, "Scene", "Descriptor"));
+              wss ? "ASA WSS" : Truth(run, "Scene", "Descriptor"));
     EXPECT_LE(description.size(), 28u);
     EXPECT_EQ(info.Polarization,
-              Text(run, wss ? "Scene" : s, "Polarisation"));  // H/V for the second APS image
-    EXPECT_EQ(info.SceneID, Text(run, "Scene", "Product"));
-    EXPECT_EQ(info.OrbitConfiguration, Text(run, "Scene", "Pass"));
+              Truth(run, wss ? "Scene" : s, "Polarisation"));  // H/V for the second APS image
+    EXPECT_EQ(info.SceneID, Truth(run, "Scene", "Product"));
+    EXPECT_EQ(info.OrbitConfiguration, Truth(run, "Scene", "Pass"));
     EXPECT_EQ(std::string(info.SensorName) + "|" + info.AcquisitionMode + "|" + info.UnitType +
                   "|" + info.ImageType + "|" + info.Projection,
               std::string("ASAR|") + kind.mode + "|VOLTcomplex|AZIMUTH FOCUSED|SLANT RANGE");
-    EXPECT_NEAR(info.ExternalCalibrationFactor, Value(run, s, "ExternalCalibrationFactor"), 1e-2);
+    EXPECT_NEAR(info.ExternalCalibrationFactor, TruthNumber(run, s, "ExternalCalibrationFactor"),
+                1e-2);
 
-    SwathInfo swath;
-    ASSERT_EQ(swath.readhdr(hdr.c_str()), 0);
-    EXPECT_NEAR(swath.Acquisition_Start_Time, Value(run, s, "AcquisitionStartTime"), 1e-6);
-    EXPECT_NEAR(swath.NoisePower, Value(run, s, "NoisePower"), 1e-6);
-    EXPECT_NEAR(swath.ProcessorGain, Value(run, s, "ProcessorGain"), 1e-6);
+    const SwathInfo& swath = gs.swathInfo;
+    EXPECT_NEAR(swath.Acquisition_Start_Time, TruthNumber(run, s, "AcquisitionStartTime"), 1e-6);
+    EXPECT_NEAR(swath.NoisePower, TruthNumber(run, s, "NoisePower"), 1e-6);
+    EXPECT_NEAR(swath.ProcessorGain, TruthNumber(run, s, "ProcessorGain"), 1e-6);
     if (wss) {
-      EXPECT_EQ(swath.Lines_per_burst, Value(run, s, "LinesPerBurst"));
-      EXPECT_EQ(swath.Bursts, Value(run, s, "Bursts"));
-      EXPECT_EQ(swath.Rank, Value(run, s, "Rank"));
-      EXPECT_EQ(swath.Echoes_per_burst, Value(run, s, "EchoesPerBurst"));
+      EXPECT_EQ(std::make_tuple(swath.Lines_per_burst, swath.Bursts, swath.Rank),
+                std::make_tuple(TruthNumber(run, s, "LinesPerBurst"), TruthNumber(run, s, "Bursts"),
+                                TruthNumber(run, s, "Rank")));
+      EXPECT_EQ(swath.Echoes_per_burst, TruthNumber(run, s, "EchoesPerBurst"));
       constexpr int kOrder[] = {0, 2, 4, 1, 3};  // place in the burst sequence
       EXPECT_EQ(swath.Order, kOrder[k - 1]);
-      EXPECT_NEAR(swath.ChirpPower, Value(run, s, "ChirpPower"), 1e-6);
+      EXPECT_NEAR(swath.ChirpPower, TruthNumber(run, s, "ChirpPower"), 1e-6);
     }
 
-    SamplingConstants_Obj sc;
-    ASSERT_EQ(sc.readhdr(hdr.c_str()), 0);
-    EXPECT_NEAR(sc.prf_hz, Value(run, s, "PRF"), 1e-3);
-    EXPECT_NEAR(sc.bri_s, wss ? Value(run, "Scene", "BurstCycle") : 0.0, 1e-9);
-    EXPECT_NEAR(sc.fc_hz, Value(run, "Scene", "CarrierFrequency"), 1e3);
-    EXPECT_NEAR(sc.frg_hz, Value(run, "Scene", "RangeSamplingRate"), 1.0);
-    EXPECT_NEAR(sc.Brg_hz, Value(run, s, "PulseBandwidth"), 1.0);
-    SpectralWindows_Obj sw;
-    ASSERT_EQ(sw.readhdr(hdr.c_str()), 0);
-    EXPECT_NEAR(sw.RgLookBandwidth, Value(run, s, "RangeLookBandwidth"), 1.0);
-    EXPECT_NEAR(sw.AzLookBandwidth, Value(run, s, "AzimuthLookBandwidth"), 1e-3);
-    EXPECT_EQ(sw.RgMatchedFilterType, Text(run, s, "RangeWindowType"));
-    EXPECT_EQ(sw.AzMatchedFilterType, Text(run, s, "AzimuthWindowType"));
-    EXPECT_NEAR(sw.RgMatchedFilterCoef, Value(run, s, "RangeWindowCoefficient"), 1e-6);
-    EXPECT_NEAR(sw.AzMatchedFilterCoef, Value(run, s, "AzimuthWindowCoefficient"), 1e-6);
-    SARPulse_Obj pulse;
-    ASSERT_EQ(pulse.readhdr(hdr.c_str()), 0);
-    EXPECT_NEAR(pulse.PulseLength, Value(run, s, "PulseLength"), 1e-12);
+    const SamplingConstants_Obj& sc = gs.sampling;
+    EXPECT_NEAR(sc.prf_hz, TruthNumber(run, s, "PRF"), 1e-3);
+    EXPECT_NEAR(sc.bri_s, wss ? TruthNumber(run, "Scene", "BurstCycle") : 0.0, 1e-9);
+    EXPECT_NEAR(sc.fc_hz, TruthNumber(run, "Scene", "CarrierFrequency"), 1e3);
+    EXPECT_NEAR(sc.frg_hz, TruthNumber(run, "Scene", "RangeSamplingRate"), 1.0);
+    EXPECT_NEAR(sc.Brg_hz, TruthNumber(run, s, "PulseBandwidth"), 1.0);
+    const SpectralWindows_Obj& sw = gs.spectralWindows;
+    EXPECT_NEAR(sw.RgLookBandwidth, TruthNumber(run, s, "RangeLookBandwidth"), 1.0);
+    EXPECT_NEAR(sw.AzLookBandwidth, TruthNumber(run, s, "AzimuthLookBandwidth"), 1e-3);
+    EXPECT_EQ(std::string(sw.RgMatchedFilterType) + "|" + sw.AzMatchedFilterType,
+              Truth(run, s, "RangeWindowType") + "|" + Truth(run, s, "AzimuthWindowType"));
+    EXPECT_NEAR(sw.RgMatchedFilterCoef, TruthNumber(run, s, "RangeWindowCoefficient"), 1e-6);
+    EXPECT_NEAR(sw.AzMatchedFilterCoef, TruthNumber(run, s, "AzimuthWindowCoefficient"), 1e-6);
+    const SARPulse_Obj& pulse = gs.pulse;
+    EXPECT_NEAR(pulse.PulseLength, TruthNumber(run, s, "PulseLength"), 1e-12);
 
     // First and last line past blank records (else the SPH's), range extent.
-    const double first = Value(run, s, "FirstLineTime"), last = Value(run, s, "LastLineTime");
-    const double nearTime = Value(run, s, "NearRangeTime");
-    GSRoi_Obj roi;
-    ASSERT_EQ(roi.readhdr(hdr.c_str()), 0);
+    const double first = TruthNumber(run, s, "FirstLineTime"),
+                 last = TruthNumber(run, s, "LastLineTime");
+    const double nearTime = TruthNumber(run, s, "NearRangeTime");
+    const GSRoi_Obj& roi = gs.roi;
     EXPECT_NEAR(roi.roi.SlowStartTime, first, 1e-6);
     EXPECT_NEAR(roi.roi.SlowTimeLength, last - first, 1e-6);
     EXPECT_DOUBLE_EQ(roi.roi.SlowTimeDelta, interval);
     // A wide swath's region is the zero-Doppler line grid, not its records.
     EXPECT_EQ(roi.roi.Lines, wss ? std::lround((last - first) / interval) + 1
-                                 : std::lround(Value(run, s, "Records")));
-    EXPECT_EQ(roi.roi.Samples, Value(run, s, "Samples"));
+                                 : std::lround(TruthNumber(run, s, "Records")));
+    EXPECT_EQ(roi.roi.Samples, TruthNumber(run, s, "Samples"));
     EXPECT_NEAR(roi.roi.FastStartTime, nearTime, 3e-10);
-    EXPECT_NEAR(roi.roi.FastTimeLength, Value(run, s, "FarRangeTime") - nearTime, 3e-10);
+    EXPECT_NEAR(roi.roi.FastTimeLength, TruthNumber(run, s, "FarRangeTime") - nearTime, 3e-10);
     EXPECT_NEAR(roi.roi.FastTimeDelta, rangeInterval, 1e-15);
 
     // Every Doppler record with the sub-swath's offset; the image's FM rate.
-    polySAR polys;
-    ASSERT_EQ(polys.readhdr(hdr.c_str()), 0);
-    ASSERT_EQ(polys.ndc, Value(run, "Doppler", "Records"));
+    const polySAR& polys = gs.polys;
+    ASSERT_EQ(polys.ndc, TruthNumber(run, "Doppler", "Records"));
     for (int j = 0; j < polys.ndc; ++j) {
       double dopTime = 0.0, dopC0 = 0.0, dopC1 = 0.0;
-      ASSERT_EQ(std::sscanf(Text(run, s, "DopplerRecord" + std::to_string(j)).c_str(),
+      ASSERT_EQ(std::sscanf(Truth(run, s, "DopplerRecord" + std::to_string(j)).c_str(),
                             "%lf %lf %lf", &dopTime, &dopC0, &dopC1),
                 3);
       EXPECT_NEAR(polys.dc[j].taz0_s, dopTime, 1e-6) << j;
-      EXPECT_NEAR(polys.dc[j].trg0_s, Value(run, s, "DopplerRangeTime"), 1e-12) << j;
+      EXPECT_NEAR(polys.dc[j].trg0_s, TruthNumber(run, s, "DopplerRangeTime"), 1e-12) << j;
       EXPECT_NEAR(polys.dc[j].pol[0], dopC0, 1e-3) << j;
       EXPECT_NEAR(polys.dc[j].pol[1], dopC1, std::fabs(dopC1) * 1e-6) << j;
     }
     ASSERT_EQ(polys.nfr, 1);
-    const double rate[] = {Value(run, s, "FmRateC0"), Value(run, s, "FmRateC1"),
-                           Value(run, s, "FmRateC2")};
+    const double rate[] = {TruthNumber(run, s, "FmRateC0"), TruthNumber(run, s, "FmRateC1"),
+                           TruthNumber(run, s, "FmRateC2")};
     EXPECT_NEAR(polys.fr[0].pol[0], rate[0], 1e-3);
     EXPECT_NEAR(polys.fr[0].pol[1], rate[1], std::fabs(rate[1]) * 1e-6);
     EXPECT_NEAR(polys.fr[0].pol[4], rate[2], std::fabs(rate[2]) * 1e-6);
-    EXPECT_NEAR(polys.fr[0].trg0_s, Value(run, s, "FmRateRangeTime"), 1e-12);
+    EXPECT_NEAR(polys.fr[0].trg0_s, TruthNumber(run, s, "FmRateRangeTime"), 1e-12);
 
     // State vectors that span the image's lines.
-    GeneralSAROrbit orbit;
-    ASSERT_EQ(orbit.readhdr(hdr.c_str()), 0);
+    const GeneralSAROrbit& orbit = gs.orbit;
     ASSERT_GE(orbit.n(), 5);
     EXPECT_LE(orbit.t0(), first);
     EXPECT_GE(orbit.t0() + (orbit.n() - 1) * orbit.dt(), last);
 
     // Corners (west at near range on an ascending pass), centre, angles, heading.
-    geoCoords_Obj gc;
-    ASSERT_EQ(gc.readhdr(hdr.c_str()), 0);
+    const geoCoords_Obj& gc = gs.geoCoords;
     const struct {
       const geopoint& point;
       std::string truth;
@@ -260,25 +245,19 @@ TEST_P(Extraction, RastersAndHeadersOfEveryImageMatchTheTruth) {
                   {ascending ? gc.NorthWest : gc.SouthEast, "LastNear"},
                   {ascending ? gc.NorthEast : gc.SouthWest, "LastFar"},
                   {gc.Center, "Centre"}};
-    for (const auto& c : points) {
-      EXPECT_LT(
-          truth::SurfaceDistance(c.point.latitude, c.point.longitude,
-                                 Value(run, s, c.truth + "Lat"), Value(run, s, c.truth + "Lon")),
-          1.0)
+    for (const auto& c : points)
+      EXPECT_LT(truth::SurfaceDistance(c.point.latitude, c.point.longitude,
+                                       TruthNumber(run, s, c.truth + "Lat"),
+                                       TruthNumber(run, s, c.truth + "Lon")),
+                1.0)
           << c.truth;
-    }
     // Geocentric against the generator's geodetic incidence: up to 0.19°.
-    EXPECT_NEAR(gc.Center.incidence, Value(run, s, "CentreIncidence"), 0.2);
-    EXPECT_NEAR(gc.Center.lookAngle, Value(run, s, "CentreLookAngle"), 1e-3);
-    EXPECT_NEAR(info.SceneHeading, Value(run, s, "CentreHeading"), 0.1);
+    EXPECT_NEAR(gc.Center.incidence, TruthNumber(run, s, "CentreIncidence"), 0.2);
+    EXPECT_NEAR(gc.Center.lookAngle, TruthNumber(run, s, "CentreLookAngle"), 1e-3);
+    EXPECT_NEAR(info.SceneHeading, TruthNumber(run, s, "CentreHeading"), 0.1);
 
     // An image-mode product's one pattern table is that of its first image.
-    if (wss || k == 1) {
-      ExpectElevationPattern(run, s, hdr, "ReferenceAngle" + swathName);
-    } else {
-      AntennaPattern_Obj none;
-      EXPECT_NE(none.readhdr(hdr.c_str()), 0);
-    }
+    if (wss || k == 1) ExpectElevationPattern(run, s, hdr, "ReferenceAngle" + swathName);
   }
   synth_test::remove_run(run);
 }
@@ -307,8 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
              "--blank-start 3 --blank-end 9",
              2, kAps}));
 
-// Pattern records that do not fit their sub-swath are left out, missing Doppler records give no
-// Doppler polynomial; the run succeeds.
+// Pattern records that do not fit are left out, no Doppler records give no polynomial; success.
 TEST(DamagedAnnotation, RecordsThatDoNotFitAreLeftOut) {
   const SynthRun run = synth_test::run_synth("--seed 3 --zero-count 2");
   ASSERT_EQ(run.exit_code, 0);
@@ -331,10 +309,9 @@ TEST(DamagedAnnotation, RecordsThatDoNotFitAreLeftOut) {
     const std::string hdr = run.dir + "R" + std::to_string(k) + ".hdr";
     polySAR polys;
     ASSERT_EQ(polys.readhdr(hdr.c_str()), 0);
-    EXPECT_TRUE(polys.ndc == 0 && polys.nfr == 1) << polys.ndc << " " << polys.nfr;
-    AntennaPattern_Obj none;
+    EXPECT_EQ(std::make_tuple(polys.ndc, polys.nfr), std::make_tuple(0, 1));
     if (k == 2 || k == 4)
-      EXPECT_NE(none.readhdr(hdr.c_str()), 0);
+      EXPECT_NE(AntennaPattern_Obj().readhdr(hdr.c_str()), 0);
     else
       ExpectElevationPattern(run, "SubSwath" + std::to_string(k), hdr,
                              "ReferenceAngleSS" + std::to_string(k));
@@ -390,16 +367,15 @@ TEST(WithoutExtraction, SingleImageProductIsDescribedInPlace) {
   images ex(conf);
   ASSERT_EQ(Extract(run, conf, &ex), 0);
   ASSERT_EQ(ex.imageCount(), 1);
-  EXPECT_EQ(ex.rasterName(0), run.product);
-  EXPECT_EQ(ex.headerName(0), run.product + ".hdr");
+  EXPECT_EQ(std::make_tuple(ex.rasterName(0), ex.headerName(0)),
+            std::make_tuple(run.product, run.product + ".hdr"));
   EXPECT_FALSE(Exists(run.dir + "R"));
   EXPECT_FALSE(Exists(run.dir + "R.hdr"));
   EXPECT_EQ(synth_test::read_file(run.product), before);
   DataFile df;  // the first measurement data set, big-endian, inside the product
   ASSERT_EQ(df.read_hdr(run.product.c_str()), 0);
-  EXPECT_EQ(df.header_offset, Value(run, "Image1", "MdsOffset"));
-  EXPECT_EQ(df.cell_type, CT_SHORT_COMPLEX);
-  EXPECT_EQ(df.byte_order, 1);
+  EXPECT_EQ(df.header_offset, TruthNumber(run, "Image1", "MdsOffset"));
+  EXPECT_EQ(std::make_tuple(df.cell_type, df.byte_order), std::make_tuple(CT_SHORT_COMPLEX, 1));
 
   images_conf failing;
   failing.ExtractData = 0;
@@ -483,7 +459,8 @@ TEST(ImagesParameters, BlocksReadFromAParameterFile) {
   images_input in;
   images_output out;
   ASSERT_EQ(c.readpar(full.c_str()), 0);
-  EXPECT_TRUE(c.Memory == 512 && c.ReportLevel == 3 && c.Verbose == 1 && c.ExtractData == 1);
+  EXPECT_EQ(std::make_tuple(c.Memory, c.ReportLevel, c.Verbose, c.ExtractData),
+            std::make_tuple(512, 3, 1, 1));
   EXPECT_STREQ(c.ReportFilename, "r.txt");
   ASSERT_EQ(in.readpar(full.c_str()), 0);
   ASSERT_EQ(out.readpar(full.c_str()), 0);

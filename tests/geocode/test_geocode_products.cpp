@@ -1,5 +1,4 @@
-// Generated products geocoded: edges and point targets where the truth puts them (through GDAL),
-// a Cloud Optimized GeoTIFF, the UTM zone of the scene.
+// Generated products geocoded: edges and targets where the truth puts them, COG, UTM zone.
 #include <cpl_conv.h>
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
@@ -11,7 +10,6 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,8 +61,7 @@ MapImage ReadMap(const std::string& path) {
   return m;
 }
 
-// WGS 84 longitude and latitude into pixel positions (centres at whole numbers) of the map image,
-// in the reference system GDAL reads from the file.
+// WGS 84 longitude and latitude into pixel positions (centres whole) in the file's system.
 class ToPixel {
  public:
   explicit ToPixel(const MapImage& m) : m_(m) {
@@ -138,20 +135,13 @@ class GeocodeProducts : public MultilookTest {
   }
 };
 
-TEST_F(GeocodeProducts, CheckerboardDescendingRealOrbitGroundRange) {
+TEST_F(GeocodeProducts, CheckerboardsOnBothPassesAndAcrossTheAntimeridian) {
   CheckCheckerboard(kDescending, true);
-}
-
-TEST_F(GeocodeProducts, CheckerboardAscendingModelOrbitSlantRange) {
   CheckCheckerboard(kAscending, false);
-}
-
-TEST_F(GeocodeProducts, CheckerboardAbove77NorthAcrossTheAntimeridian) {
   CheckCheckerboard(kArctic, true);
 }
 
-// Point targets' centres of power within one map pixel of the truth on average, and none further
-// than the multilook may displace one (a line, 79 m, and the map's half pixel).
+// Targets within a map pixel on average, none beyond a line, 79 m, and half a pixel.
 TEST_F(GeocodeProducts, PointTargetsWhereTheTruthPutsThem) {
   const Imported& p = product(kPoints);
   const Geocoded g = geocode(p, "P_gr", true);
@@ -168,7 +158,7 @@ TEST_F(GeocodeProducts, PointTargetsWhereTheTruthPutsThem) {
   double squares = 0.0;
   for (int i = 0; i < targets; ++i) {
     double daz = 0, drg = 0, lat = 0, lon = 0;
-    ASSERT_EQ(std::sscanf(text(p.run, "Pattern", "Target" + std::to_string(i)).c_str(),
+    ASSERT_EQ(std::sscanf(vlr_test::Truth(p.run, "Pattern", "Target" + std::to_string(i)).c_str(),
                           "%lf %lf %lf %lf", &daz, &drg, &lat, &lon),
               4);
     const auto e = toPixel(lon, lat);
@@ -199,8 +189,7 @@ TEST_F(GeocodeProducts, PointTargetsWhereTheTruthPutsThem) {
   EXPECT_LE(std::sqrt(squares / checked), 0.75);
 }
 
-// What gdalinfo and GDAL's COG validator make of the file; the map corners have no data, and
-// nothing is NaN.
+// What gdalinfo and GDAL's COG validator make of the file; no-data corners, no NaN.
 TEST_F(GeocodeProducts, CloudOptimizedGeoTiffThatGdalPlaces) {
   const Imported& p = product(kDescending);
   const Geocoded g = geocode(p, "G_gr", true);
@@ -262,28 +251,23 @@ TEST_F(GeocodeProducts, CloudOptimizedGeoTiffThatGdalPlaces) {
   EXPECT_NE(sml.find(">" + meridian + "</CentralOfProjLongitude>"), std::string::npos) << sml;
 }
 
-// A scene across the border of UTM zones 55 and 56 is mapped in the zone of its centre.
-TEST_F(GeocodeProducts, UtmZoneOfTheSceneCentre) {
+// A scene across the border of UTM zones 55 and 56 is mapped in the zone of its centre. Files
+// that cannot grow (a full disk) cut the spooled tiles or the map: code 5, nothing left.
+TEST_F(GeocodeProducts, UtmZoneOfTheSceneCentreAndWriteErrorsLeaveNothingBehind) {
   const Imported& p = product(kZoneBorder);
   ASSERT_LT(p.swath(4, "LastFarLon"), 150.0);
   ASSERT_GT(p.swath(0, "FirstNearLon"), 150.0);
   const Geocoded g = geocode(p, "Z_gr", true);
   ASSERT_EQ(g.code, 0) << g.message;
   EXPECT_EQ(g.image.epsg, 32655);
-}
-
-// Files that cannot grow (a full disk) cut the spooled tiles or the map: code 5, nothing left.
-TEST_F(GeocodeProducts, WriteErrorsLeaveNothingBehind) {
-  const Geocoded whole = geocode(product(kZoneBorder), "F_gr", true);
-  ASSERT_EQ(whole.code, 0) << whole.message;
-  const rlim_t size = synth_test::read_file(whole.path).size();
-  unlink(whole.path.c_str());
+  const rlim_t size = synth_test::read_file(g.path).size();
+  unlink(g.path.c_str());
   std::signal(SIGXFSZ, SIG_IGN);
   for (rlim_t limit : {rlim_t{1}, size - 1}) {
-    const Geocoded g = geocode(product(kZoneBorder), "F_gr", true, {}, limit);
-    EXPECT_EQ(g.code, 5) << limit;
+    const Geocoded cut = geocode(p, "Z_gr", true, {}, limit);
+    EXPECT_EQ(cut.code, 5) << limit;
     for (const char* name : {"", ".tiles"})
-      EXPECT_NE(access((whole.path + name).c_str(), F_OK), 0) << limit << name;
+      EXPECT_NE(access((g.path + name).c_str(), F_OK), 0) << limit << name;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "geocode/map_grid.h"
@@ -82,9 +83,9 @@ TEST(CogLayout, BigTiffOfAWideMapOpensInGdal) {
   GDALDataset* ds = written ? GDALDataset::Open(name, GDAL_OF_RASTER) : nullptr;
   unlink(name);
   ASSERT_NE(ds, nullptr);
-  EXPECT_EQ(ds->GetRasterXSize(), 65536);
-  EXPECT_EQ(ds->GetRasterYSize(), 600);
-  EXPECT_EQ(ds->GetRasterBand(1)->GetOverviewCount(), 1);
+  EXPECT_EQ(std::make_tuple(ds->GetRasterXSize(), ds->GetRasterYSize(),
+                            ds->GetRasterBand(1)->GetOverviewCount()),
+            std::make_tuple(65536, 600, 1));
   const char* cog = ds->GetMetadataItem("LAYOUT", "IMAGE_STRUCTURE");
   EXPECT_STREQ(cog != nullptr ? cog : "", "COG");
   GDALClose(ds);

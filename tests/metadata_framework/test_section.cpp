@@ -126,19 +126,16 @@ TEST_F(SectionTest, EveryFieldTypeRoundTrips) {
   for (int k = 0; k < 4; ++k) EXPECT_EQ(in.doubles[k], out.doubles[k]) << k;
   for (int k = 0; k < 3; ++k) EXPECT_STREQ(in.names[k], out.names[k]) << k;
   ASSERT_EQ(in.series.size(), 3u);
-  EXPECT_EQ(in.series[2], 30.0);
-  EXPECT_EQ(in.optional, 55);
+  EXPECT_EQ(std::make_tuple(in.series[2], in.optional), std::make_tuple(30.0, 55));
   EXPECT_NE(xml.find("<Float>0.100000001490116</Float>"), std::string::npos) << xml;
   EXPECT_NE(xml.find("<Nested>\n        <Deep>2.5</Deep>"), std::string::npos);
 }
 
-// Edited files: an optional field may be missing, a mandatory one not; counts the file cannot back
-// fail before any allocation; a text longer than its field is refused, not cut.
+// Edited files read or fail before allocating; an over-long text is refused, not cut.
 TEST_F(SectionTest, EditedFilesReadOrFailWithoutHarm) {
   const std::string file = path("edited.xml");
   const std::string good = writeAll(file);
-  // Text replaced, its replacement, whether the file reads, values read into the array (-1: not
-  // checked).
+  // Text replaced, its replacement, whether it reads, values read into the array (-1: unchecked).
   const std::tuple<const char*, std::string, bool, int> cases[] = {
       {"<Optional>55</Optional>", "", true, 3},
       {"<Text>Text with", "<Txet>Text with", false, -1},
@@ -185,8 +182,7 @@ TEST_F(SectionTest, EditedFilesReadOrFailWithoutHarm) {
   ASSERT_TRUE(other.readAuxiliaryFile(file.c_str(), 1, "Other"));
 }
 
-// A held file is written once at save(), byte for byte as the same writes one by one make it; a
-// hold given up leaves it alone.
+// A held file is written once at save() as single writes make it; an abandoned hold writes none.
 TEST_F(SectionTest, HeldDocumentIsWrittenOnceAsTheSectionsWouldWriteIt) {
   const std::string held = path("held.xml");
   const std::string direct = path("direct.xml");
@@ -236,9 +232,8 @@ TEST_F(SectionTest, CopiesReadIntoTheirOwnMembers) {
   assigned = original;
   ASSERT_TRUE(copy.readAuxiliaryFile(file.c_str(), 1, "S"));
   ASSERT_TRUE(assigned.readAuxiliaryFile(file.c_str(), 1, "S"));
-  EXPECT_EQ(copy.value, 9.0);
-  EXPECT_EQ(assigned.value, 9.0);
-  EXPECT_EQ(original.value, 1.0);
+  EXPECT_EQ(std::make_tuple(copy.value, assigned.value, original.value),
+            std::make_tuple(9.0, 9.0, 1.0));
 }
 
 class TessalXmlTest : public MetadataTest {
@@ -311,8 +306,7 @@ TEST_F(TessalXmlTest, OlderListFormIsReadLikeValChildren) {
   // val children are placed by N; without N by their order; out-of-range N ignored.
   int u[2] = {0, 0};
   ASSERT_EQ(doc.readInt(1, "S/Unordered", u, 2), 0);
-  EXPECT_EQ(u[0], 5);
-  EXPECT_EQ(u[1], 0);
+  EXPECT_EQ(std::make_tuple(u[0], u[1]), std::make_tuple(5, 0));
 }
 
 TEST_F(TessalXmlTest, DamagedOrForeignFilesAreTreatedAsAbsent) {
@@ -357,9 +351,7 @@ TEST_F(TessalXmlTest, DamagedOrForeignFilesAreTreatedAsAbsent) {
 TEST_F(TessalXmlTest, BadPathsAndUnwritableFilesFail) {
   tessalxml doc(path("p.xml").c_str());
   const double v = 1.0;
-  EXPECT_EQ(doc.writeDouble(1, "Bad name/V", &v, 1), 1);
-  EXPECT_EQ(doc.writeDouble(1, "S/1V", &v, 1), 1);
-  EXPECT_EQ(doc.writeDouble(1, "", &v, 1), 1);
+  for (const char* name : {"Bad name/V", "S/1V", ""}) EXPECT_EQ(doc.writeDouble(1, name, &v, 1), 1);
   spit(path("n.xml"),
        "<TessalXmlDoc><NumberOfChannels>2147483647</NumberOfChannels>"
        "<Description/></TessalXmlDoc>");

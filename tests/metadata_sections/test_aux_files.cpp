@@ -1,8 +1,7 @@
-// Readers of the ENVISAT auxiliary files (external calibration, instrument
-// characterisation), the antenna pattern raster and the burst times.
+// Readers of the calibration and instrument files, the pattern raster and the burst times.
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -34,8 +33,7 @@ AntennaPattern_Obj* patternOf(AntennaPattern_Obj* p, const char* swath, const ch
 
 class AuxFiles : public MetadataTest {};
 
-// Known reference angles and first gains of the file; SS1 has the last slot of its own, SS2 shares
-// the slot of IS3; 0 dB at the centre of every pattern.
+// Reference angles and first gains by swath slot and polarisation; 0 dB at every centre.
 TEST_F(AuxFiles, CalibrationPatternsFollowTheSwathSlotsAndPolarisations) {
   // Swath, polarisation, reference angle and first gain (dB).
   const std::tuple<const char*, const char*, double, double> cases[] = {
@@ -90,13 +88,10 @@ TEST_F(AuxFiles, DroopGainOfEachModeFromTheInstrumentFile) {
   const synth_test::SynthRun run = synth_test::run_synth("--orbit kepler");
   ASSERT_EQ(run.exit_code, 0);
   const std::string ins = run.dir + run.truth.at("Scene").at("InsFile");
-  const double temperature = std::atof(run.truth.at("Calibration").at("Temperature").c_str());
+  const double temperature = synth_test::truth_number(run.truth, "Calibration", "Temperature");
+  std::istringstream text(run.truth.at("Calibration").at("DroopGain").substr(1));  // "{g0 g1 ...}"
   std::vector<double> droop;
-  for (const char* p = run.truth.at("Calibration").at("DroopGain").c_str() + 1; *p && *p != '}';) {
-    char* end = nullptr;
-    droop.push_back(std::strtod(p, &end));
-    p = end;
-  }
+  for (double g; text >> g;) droop.push_back(g);
   ASSERT_EQ(droop.size(), 8u);
   for (int mode = 0; mode < 5; ++mode) {
     SensorAttitude_Obj a;
@@ -106,8 +101,7 @@ TEST_F(AuxFiles, DroopGainOfEachModeFromTheInstrumentFile) {
   }
   SensorAttitude_Obj other;
   EXPECT_EQ(other.getDroopGain(ins.c_str(), 5), 0);
-  EXPECT_EQ(other.Temperature, -999);
-  EXPECT_EQ(other.DroopGain[0], 0);
+  EXPECT_EQ(std::make_tuple(other.Temperature, other.DroopGain[0]), std::make_tuple(-999, 0));
   synth_test::remove_run(run);
 }
 
@@ -138,8 +132,7 @@ TEST_F(AuxFiles, PatternTravelsThroughItsRasterBesideTheHeader) {
 
 class BurstTimes : public MetadataTest {
  protected:
-  // A raster of `bursts` x 3 lines of 4 SHORT_COMPLEX samples with a 17-byte prefix; burst b
-  // starts at t0 + b seconds.
+  // `bursts` x 3 lines of 4 SHORT_COMPLEX samples, 17-byte prefix; burst b starts at t0 + b s.
   void writeSwath(const std::string& base, int bursts, double t0) {
     DataFile raster;
     raster.set_name(base.c_str());
@@ -162,7 +155,7 @@ class BurstTimes : public MetadataTest {
   }
 };
 
-TEST_F(BurstTimes, EachBurstTakesTheTimeOfItsFirstLine) {
+TEST_F(BurstTimes, EachBurstTakesTheTimeOfItsFirstLineOrIsRefused) {
   const std::string base = path("ss1");
   writeSwath(base, 5, 7.0e8);
   SwathInfo swath;
@@ -173,18 +166,13 @@ TEST_F(BurstTimes, EachBurstTakesTheTimeOfItsFirstLine) {
   ASSERT_EQ(swath.clone(&copy), 0);
   ASSERT_EQ(copy.burstTimeCount(), 5);
   EXPECT_EQ(copy.burstTimes()[4], swath.burstTimes()[4]);
-}
-
-TEST_F(BurstTimes, BurstCountsBeyondTheRasterAreRefusedBeforeAllocating) {
-  const std::string base = path("ss2");
-  writeSwath(base, 4, 7.0e8);
-  // More bursts than lines, absurdly many, a negative count.
-  const std::pair<int, int> cases[] = {{5, 4}, {1000000000, 4}, {-3, 1}};
+  // More bursts than lines, absurdly many, a negative count: refused before allocating.
+  const std::pair<int, int> cases[] = {{6, 4}, {1000000000, 4}, {-3, 1}};
   for (const auto& [bursts, code] : cases) {
     writeBursts(base, bursts);
-    SwathInfo swath;
-    EXPECT_EQ(swath.readBurstTimes(base.c_str()), code) << bursts;
-    EXPECT_EQ(swath.burstTimeCount(), 0);
+    SwathInfo refused;
+    EXPECT_EQ(refused.readBurstTimes(base.c_str()), code) << bursts;
+    EXPECT_EQ(refused.burstTimeCount(), 0);
   }
   EXPECT_NE(SwathInfo().readBurstTimes(path("absent").c_str()), 0);
 }

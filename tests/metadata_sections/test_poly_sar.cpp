@@ -1,5 +1,4 @@
-// Single polynomials and the polynomial families of an image: evaluation, choice of the data
-// set, interpolation in azimuth, stored forms and damaged headers.
+// Polynomials and their families: evaluation, data-set choice, interpolation, stored forms.
 #include <cmath>
 #include <string>
 #include <tuple>
@@ -35,8 +34,7 @@ class PolySarTest : public MetadataTest {
   int files_ = 0;
 };
 
-// The plain evaluation takes the first data set not before the azimuth time, the interval the
-// one whose span holds it; a time that is not a number stays inside the family.
+// Plain evaluation takes the first set not before the time, interpolation the enclosing one.
 TEST_F(PolySarTest, DataSetChoiceByAzimuthTime) {
   std::vector<polyDC> sets(3);
   sets[1].taz0_s = 10.0, sets[2].taz0_s = 30.0;
@@ -48,9 +46,8 @@ TEST_F(PolySarTest, DataSetChoiceByAzimuthTime) {
   }
 }
 
-// Coefficients interpolated (or extrapolated) linearly in azimuth; the reference point is that of
-// the data set whose interval holds the time.  One data set gives its own value.
-TEST_F(PolySarTest, InterpolationBetweenDataSets) {
+// Coefficients interpolated linearly in azimuth about the enclosing set's reference point.
+TEST_F(PolySarTest, InterpolationBetweenDataSetsAndCoincidentReferenceTimes) {
   polySAR s;
   ASSERT_EQ(s.CreatePolys(2, 0), 0);
   s.dc[0].pol[0] = 100.0, s.dc[1].pol[0] = 200.0;
@@ -74,29 +71,27 @@ TEST_F(PolySarTest, InterpolationBetweenDataSets) {
   one.dc[0].pol[0] = 7.0, one.dc[0].pol[2] = 0.5, one.dc[0].taz0_s = 100.0;
   for (double az : {-1e9, 104.0, 1e9})
     EXPECT_DOUBLE_EQ(one.EvaluateDCinterp(0.0, az), 7.0 + 0.5 * (az - 100.0));
-}
 
-TEST_F(PolySarTest, InterpolatedCoefficientsAndCoincidentReferenceTimes) {
-  polySAR s;
-  ASSERT_EQ(s.CreatePolys(0, 3), 0);
+  polySAR r;  // whole coefficient sets of the rate
+  ASSERT_EQ(r.CreatePolys(0, 3), 0);
   const double t[3] = {0.0, 10.0, 30.0};
   for (int i = 0; i < 3; ++i) {
-    s.fr[i].taz0_s = t[i];
-    for (int k = 0; k < 7; ++k) s.fr[i].pol[k] = (i + 1) * (k + 1) * (i == 2 ? 3.0 : 1.0);
+    r.fr[i].taz0_s = t[i];
+    for (int k = 0; k < 7; ++k) r.fr[i].pol[k] = (i + 1) * (k + 1) * (i == 2 ? 3.0 : 1.0);
   }
   double coef[7];
-  ASSERT_EQ(s.getFRpoly(20.0, coef), 0);  // half way between sets 1 and 2
+  ASSERT_EQ(r.getFRpoly(20.0, coef), 0);  // half way between sets 1 and 2
   for (int k = 0; k < 7; ++k) EXPECT_DOUBLE_EQ(coef[k], (2.0 * (k + 1) + 9.0 * (k + 1)) / 2) << k;
-  ASSERT_EQ(s.getFRpoly(40.0, coef), 0);  // half a spacing after set 2
+  ASSERT_EQ(r.getFRpoly(40.0, coef), 0);  // half a spacing after set 2
   for (int k = 0; k < 7; ++k) EXPECT_DOUBLE_EQ(coef[k], 9.0 * (k + 1) * 1.5 - 2.0 * (k + 1) * 0.5);
-  EXPECT_TRUE(std::isnan(s.EvaluateFRinterp(0.0, NAN)));
+  EXPECT_TRUE(std::isnan(r.EvaluateFRinterp(0.0, NAN)));
 
   // Two data sets at the same time give no slope: the nearer one is used.
-  s.fr[1].taz0_s = 30.0;
-  ASSERT_EQ(s.getFRpoly(50.0, coef), 0);
+  r.fr[1].taz0_s = 30.0;
+  ASSERT_EQ(r.getFRpoly(50.0, coef), 0);
   EXPECT_EQ(coef[0], 9.0);
-  s.fr[0].taz0_s = s.fr[2].taz0_s = 30.0;
-  ASSERT_EQ(s.getFRpoly(20.0, coef), 0);
+  r.fr[0].taz0_s = r.fr[2].taz0_s = 30.0;
+  ASSERT_EQ(r.getFRpoly(20.0, coef), 0);
   EXPECT_EQ(coef[0], 1.0);
 }
 
@@ -127,8 +122,7 @@ TEST_F(PolySarTest, EveryFamilyEvaluatesItsOwnDataSets) {
     EXPECT_EQ((empty.*f.interp)(0.0, 0.0, &out), 10);
     EXPECT_EQ((empty.*f.coefs)(0.0, coef), 10);
     EXPECT_EQ((empty.*f.num)(0.0, &index), 10);
-    EXPECT_EQ(coef[0], 5.0);
-    EXPECT_EQ(index, 4);
+    EXPECT_EQ(std::make_tuple(coef[0], index), std::make_tuple(5.0, 4));
   }
   EXPECT_TRUE(std::isnan(empty.EvaluateGR2SL(0.0, 0.0)));
   EXPECT_TRUE(std::isnan(empty.EvaluateSL2PHIinterp(0.0, 0.0)));
@@ -159,8 +153,8 @@ TEST_F(PolySarTest, EveryFamilyEvaluatesItsOwnDataSets) {
     EXPECT_EQ((s.*fam.num)(15.0, &index), 0);
     EXPECT_EQ(index, 1);
   }
-  EXPECT_EQ(s.EvaluateFR(0.0, 5.0), 20.0);
-  EXPECT_EQ(s.EvaluateSL2THETAinterp(0.0, 5.0), 27.5);
+  EXPECT_EQ(std::make_tuple(s.EvaluateFR(0.0, 5.0), s.EvaluateSL2THETAinterp(0.0, 5.0)),
+            std::make_tuple(20.0, 27.5));
 }
 
 // A header rewritten with fewer data sets keeps none of the old; a copy is independent.
@@ -180,17 +174,15 @@ TEST_F(PolySarTest, RewritingLeavesNoStaleDataSetsAndCopiesAreIndependent) {
   polySAR c;
   ASSERT_EQ(r.clone(&c), 0);
   r.dc[2].pol[0] = -1.0;
-  EXPECT_EQ(c.dc[2].pol[0], 5.0);
-  EXPECT_EQ(c.nsl2phi, 1);
+  EXPECT_EQ(std::make_tuple(c.dc[2].pol[0], c.nsl2phi), std::make_tuple(5.0, 1));
 
   s.CreatePolys(1, 0, 0, 0, 0, 1);
   s.sl2phi[0].pol[6] = 42.0;
   ASSERT_EQ(s.writehdr(file.c_str()), 0);
   EXPECT_EQ(occurrences(slurp(file), "<DopplerCentroid-"), 1);
   ASSERT_EQ(r.readhdr(file.c_str()), 0);
-  EXPECT_EQ(r.dc.size(), 1u);
-  EXPECT_EQ(r.dcExt.size(), 0u);
-  EXPECT_EQ(r.sl2phi[0].pol[6], 42.0);
+  EXPECT_EQ(std::make_tuple(r.dc.size(), r.dcExt.size(), r.sl2phi[0].pol[6]),
+            std::make_tuple(size_t{1}, size_t{0}, 42.0));
 }
 
 // Damaged headers fail with 1 (counts) or 10 (missing data set), leaving the families empty.
@@ -238,8 +230,7 @@ TEST_F(PolySarTest, DamagedHeaders) {
   ASSERT_EQ(s.CreatePolys(1, 1), 0);
   EXPECT_EQ(s.CreatePolys(-1, 0), 1);
   EXPECT_EQ(s.CreatePolys(1, 1, 1, 1, 1, polySAR::kMaxDataSets + 1), 1);
-  EXPECT_EQ(s.dc.size(), 1u);
-  EXPECT_EQ(s.nfr, 1);
+  EXPECT_EQ(std::make_tuple(s.dc.size(), s.nfr), std::make_tuple(size_t{1}, 1));
 }
 
 // Data sets stored out of azimuth order are sorted with their coefficients.
@@ -253,10 +244,8 @@ TEST_F(PolySarTest, OutOfOrderDataSetsAreSorted) {
   }
   polySAR s;
   ASSERT_EQ(s.readhdr(header(body).c_str()), 0);
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(s.dc[i].taz0_s, 10.0 * i);
-    EXPECT_EQ(s.dc[i].pol[0], 10.0 * i);
-  }
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(std::make_tuple(s.dc[i].taz0_s, s.dc[i].pol[0]), std::make_tuple(10.0 * i, 10.0 * i));
 }
 
 // With r = 2 and a = 3, each coefficient alone must give its own monomial.
@@ -330,21 +319,18 @@ TEST_F(PolySarTest, ParameterFileForms) {
   polySAR s;
   ASSERT_EQ(s.readhdr(file.c_str()), 0);
   ASSERT_EQ(std::vector<int>({s.ndc, s.nfr, s.nsl2gr, s.nsl2phi}), std::vector<int>({1, 1, 0, 1}));
-  EXPECT_EQ(s.dc[0].pol[6], 7.0);
-  EXPECT_EQ(s.fr[0].trg0_s, 1.5);
-  EXPECT_EQ(s.sl2phi[0].trg0_s, 5.5);
+  EXPECT_EQ(std::make_tuple(s.dc[0].pol[6], s.fr[0].trg0_s, s.sl2phi[0].trg0_s),
+            std::make_tuple(7.0, 1.5, 5.5));
   // A section that holds none of the family's keys is a missing data set.
   EXPECT_EQ(polySL2PHI().readpar(file.c_str(), "SlantToTheta-0"), 10);
   EXPECT_EQ(extended_polyDC().readpar(file.c_str(), "DopplerCentroid-0"), 10);
 
-  // Oldest forms: five range coefficients are c0 c1 c4 c5 c6, three of the rate c0 c1 c3; other
-  // counts are unsupported and leave the data set as it was.
+  // Oldest forms: five coefficients are c0 c1 c4 c5 c6, three c0 c1 c3; others change nothing.
   polyDC old;
   ASSERT_EQ(old.readparold(file.c_str(), "Old"), 0);
   EXPECT_EQ(std::vector<double>(old.pol, old.pol + 7),
             (std::vector<double>{10, 11, 0, 0, 12, 13, 14}));
-  EXPECT_EQ(old.trg0_s, 0.0051);
-  EXPECT_EQ(old.taz0_s, 6.5e8);
+  EXPECT_EQ(std::make_tuple(old.trg0_s, old.taz0_s), std::make_tuple(0.0051, 6.5e8));
   ASSERT_EQ(old.readparold(file.c_str(), "Old7"), 0);
   ASSERT_EQ(old.readparold(file.c_str(), "Old6"), 0);
   EXPECT_EQ(std::vector<double>(old.pol, old.pol + 7),

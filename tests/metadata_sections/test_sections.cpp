@@ -1,5 +1,4 @@
-// The metadata sections of a SAR data set: their older parameter-file form, shared and hostile
-// headers; regions, the chirp of the pulse and the processed bandwidths.
+// Metadata sections: older parameter form, hostile headers, regions, chirp, bandwidths.
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -113,8 +112,7 @@ TEST_F(Sections, OverLongTextsOfTheOlderFormAreRefusedNotCut) {
   spit(path("long_optional.par"), text + "Track = 12\nSensorName = " + longText + "\n");
   DataSetInfo_Obj optional;
   EXPECT_EQ(optional.readhdr(path("long_optional.par").c_str()), 0);
-  EXPECT_STREQ(optional.Track, "12");
-  EXPECT_STREQ(optional.SensorName, "SENSOR UNKNOWN");
+  EXPECT_EQ(std::string(optional.Track) + "|" + optional.SensorName, "12|SENSOR UNKNOWN");
   spit(path("long_track.par"), text + "Track = " + longText + "\n");
   EXPECT_EQ(DataSetInfo_Obj().readhdr(path("long_track.par").c_str()), 1);
 }
@@ -165,17 +163,15 @@ TEST_F(Sections, GroundCornersStopAtTheFirstMissingPoint) {
        "Center = 16 17 18 19 20\n");
   geoCoords_Obj legacy;
   EXPECT_EQ(legacy.readhdr(par.c_str()), 1);
-  EXPECT_EQ(legacy.NorthEast.incidence, 9);
   geopoint copy;
   ASSERT_EQ(legacy.NorthEast.clone(&copy), 0);
-  EXPECT_EQ(copy.incidence, 9);
+  EXPECT_EQ(std::make_tuple(legacy.NorthEast.incidence, copy.incidence), std::make_tuple(9, 9));
   EXPECT_EQ(legacy.SouthEast.latitude, -999);
   spit(path("nogrid.par"), "[Coordinates]\nNorthWest = 1 2 3 4 5\n");
   EXPECT_EQ(geoCoords_Obj().readhdr(path("nogrid.par").c_str()), 1);
 }
 
-// Region and raster share the raster's header, which names the raster beside it.  In the older
-// form missing keys keep their members, but the samples are needed.
+// Region and raster share the raster's header; older-form headers need at least the samples.
 TEST_F(Sections, RegionAndRasterShareTheRasterHeader) {
   const std::string hdr = path("image.hdr");
   GSDataFile_Obj raster;
@@ -194,14 +190,13 @@ TEST_F(Sections, RegionAndRasterShareTheRasterHeader) {
   GSRoi_Obj roiBack;
   ASSERT_EQ(rasterBack.readhdr(hdr.c_str()), 0);
   ASSERT_EQ(roiBack.readhdr(hdr.c_str()), 0);
-  EXPECT_EQ(roiBack.roi.Lines, 20);
-  EXPECT_EQ(rasterBack.data.row_prefix, 17);
+  EXPECT_EQ(std::make_tuple(roiBack.roi.Lines, rasterBack.data.row_prefix),
+            std::make_tuple(20, 17));
   EXPECT_EQ(rasterBack.data.name(), path("image"));
   FileROI_Obj both;
   both.fileName = path("image");
   EXPECT_EQ(both.read_roi(), 0);
-  EXPECT_EQ(both.roi.Lines, 20);
-  EXPECT_EQ(both.data.name(), path("image"));
+  EXPECT_EQ(both.data.name() + "|" + std::to_string(both.roi.Lines), path("image") + "|20");
   FileROI_Obj missing;  // neither part present: still 0, the members keep their values
   missing.fileName = path("absent");
   missing.roi.Samples = 5;
@@ -215,9 +210,8 @@ TEST_F(Sections, RegionAndRasterShareTheRasterHeader) {
   ROI_Obj old;
   old.Lines = 33;
   ASSERT_EQ(old.read_roi(legacy.c_str(), "ROI"), 0);
-  EXPECT_EQ(old.SlowStartTime, 10.5);
-  EXPECT_EQ(old.Samples, 100);
-  EXPECT_EQ(old.Lines, 33);
+  EXPECT_EQ(std::make_tuple(old.SlowStartTime, old.Samples, old.Lines),
+            std::make_tuple(10.5, 100, 33));
   ROI_Obj none;
   EXPECT_EQ(none.read_roi(legacy.c_str(), "Other"), 1);
   spit(path("nosamples.hdr"), "\n[ROI]\nLines = 5\nSlowStartTime = 1\n");
@@ -229,12 +223,10 @@ TEST_F(Sections, RegionAndRasterShareTheRasterHeader) {
        "Latitude_SamplingStep = -0.1\nLongitude_SamplingStep = 0.5\n");
   ROI_Coords coords;
   ASSERT_EQ(coords.readhdr(path("cl.hdr").c_str()), 0);
-  EXPECT_EQ(coords.FastStartTime, 46.0);
-  EXPECT_EQ(coords.SlowStartTime, 7.0);
   EXPECT_NEAR(coords.FastTimeLength, -0.3, 1e-12);
-  EXPECT_EQ(coords.SlowTimeLength, 2.0);
-  EXPECT_EQ(coords.Lines, 4);
-  EXPECT_EQ(coords.Samples, 3);
+  EXPECT_EQ(std::vector<double>({coords.FastStartTime, coords.SlowStartTime, coords.SlowTimeLength,
+                                 1.0 * coords.Lines, 1.0 * coords.Samples}),
+            std::vector<double>({46, 7, 2, 4, 3}));
   spit(path("ci.hdr"), "\n[Coordinates]\nUpLeft = {7.0 46.0}\n");
   EXPECT_EQ(ROI_Coords().readhdr(path("ci.hdr").c_str()), 1);
 }
@@ -245,13 +237,11 @@ TEST(Region, IndicesRoundHalfAwayFromZero) {
   r.SetFastAxe(0.005, 1e-7, 1000);
   r.SetSlowAxe(0.5, 0.25, 4);  // binary fractions: half steps are exact
   EXPECT_NEAR(r.FastTimeLength, 1e-4, 1e-18);
-  EXPECT_EQ(r.SlowTimeLength, 1.0);
-  EXPECT_EQ(r.isNULL(), 0);
-  EXPECT_EQ(r.GetFastIndex(0.00505), 500);
+  EXPECT_EQ(std::make_tuple(r.SlowTimeLength, r.isNULL(), r.GetFastIndex(0.00505)),
+            std::make_tuple(1.0, 0, 500));
   EXPECT_EQ(r.GetSlowIndex(0.375), -1);  // half a step before the start
-  EXPECT_EQ(r.GetSlowIndex(0.625), 1);
-  EXPECT_EQ(r.GetSlowRange(0.375), 2);
-  EXPECT_EQ(r.GetFastRange(2.5e-7), 3);
+  EXPECT_EQ(std::make_tuple(r.GetSlowIndex(0.625), r.GetSlowRange(0.375), r.GetFastRange(2.5e-7)),
+            std::make_tuple(1, 2, 3));
   const struct {
     int (ROI_Obj::*corner)(double*, double*) const;
     double fast, slow;
@@ -269,8 +259,8 @@ TEST(Region, IndicesRoundHalfAwayFromZero) {
   r.ResetROI();
   EXPECT_EQ(r.isNULL(), 1);
   ROI_Obj zero;  // a zero step: no usable index, and no undefined conversion
-  EXPECT_EQ(zero.GetFastIndex(1.0), INT_MAX);
-  EXPECT_EQ(zero.GetSlowRange(0.0), 0);
+  EXPECT_EQ(std::make_tuple(zero.GetFastIndex(1.0), zero.GetSlowRange(0.0)),
+            std::make_tuple(INT_MAX, 0));
 }
 
 TEST(Region, Intersections) {
@@ -279,17 +269,14 @@ TEST(Region, Intersections) {
   a.SetSlowAxe(7.0e8, 1.0 / 1652.0, 5000);
   // With itself: the same region, in spite of the rounding of the end times.
   ASSERT_EQ(IntersectROI(&a, &a, &out), 0);
-  EXPECT_EQ(out.Samples, 1000);
-  EXPECT_EQ(out.Lines, 5000);
+  EXPECT_EQ(std::make_tuple(out.Samples, out.Lines), std::make_tuple(1000, 5000));
   // Partial overlap on both axes, steps taken from the first region.
   b.SetFastAxe(0.00505, 2e-7, 1000);
   b.SetSlowAxe(7.0e8 - 1.0, 1.0 / 1652.0, 1652 * 2);
   ASSERT_EQ(IntersectROI(&a, &b, &out), 0);
-  EXPECT_EQ(out.FastStartTime, 0.00505);
-  EXPECT_EQ(out.SlowStartTime, 7.0e8);
-  EXPECT_EQ(out.FastTimeDelta, 1e-7);
-  EXPECT_EQ(out.Samples, 500);
-  EXPECT_EQ(out.Lines, 1652);
+  EXPECT_EQ(std::vector<double>({out.FastStartTime, out.SlowStartTime, out.FastTimeDelta,
+                                 1.0 * out.Samples, 1.0 * out.Lines}),
+            std::vector<double>({0.00505, 7.0e8, 1e-7, 500, 1652}));
   EXPECT_NEAR(out.FastTimeLength, 500 * 1e-7, 1e-18);
 
   // A part of a step does not count; apart or touching on one axis, the overlap is empty.
@@ -298,15 +285,14 @@ TEST(Region, Intersections) {
   for (const auto& [fastStart, samples, lines] : fast) {
     b.SetFastAxe(fastStart, 1e-7, 10000);
     IntersectROI(&a, &b, &out);
-    EXPECT_EQ(out.Samples, samples) << fastStart;
-    EXPECT_EQ(out.Lines, lines) << fastStart;
+    EXPECT_EQ(std::make_tuple(out.Samples, out.Lines), std::make_tuple(samples, lines))
+        << fastStart;
   }
 
   b.SetFastAxe(0.00505, 1e-7, 1000);  // the output may be one of the inputs
   b.SetSlowAxe(7.0e8, 1.0 / 1652.0, 10);
   IntersectROI(&a, &b, &a);
-  EXPECT_EQ(a.Samples, 500);
-  EXPECT_EQ(a.Lines, 10);
+  EXPECT_EQ(std::make_tuple(a.Samples, a.Lines), std::make_tuple(500, 10));
   ROI_Obj unset;  // a region without a step intersects to nothing
   IntersectROI(&unset, &b, &out);
   EXPECT_EQ(out.isNULL(), 1);
@@ -320,8 +306,8 @@ SARPulse_Obj pulse(double length, double bandwidth, double rate) {
   return p;
 }
 
-// |sample| = 1 / sqrt(N fs / B), phase pi B/T t^2, symmetric about the centre of the pulse.
-TEST(Chirp, SamplesFollowTheLinearFrequencyModulation) {
+// |sample| = 1 / sqrt(N fs / B), phase pi B/T t^2, symmetric about the centre; written as a line.
+TEST_F(Sections, ChirpFollowsTheLinearFrequencyModulationAndIsWrittenAsOneComplexLine) {
   const SARPulse_Obj p = pulse(10e-6, 16e6, 20e6);
   ASSERT_EQ(p.chirpSamples(), 200);
   std::vector<fcomplex> c(200);
@@ -334,6 +320,14 @@ TEST(Chirp, SamplesFollowTheLinearFrequencyModulation) {
     EXPECT_NEAR(c[n].imag(), std::sin(phi) / g, 1e-5) << n;
     EXPECT_LT(std::abs(c[n] - c[199 - n]), 1e-6f) << n;
   }
+  const std::string file = path("chirp");
+  ASSERT_EQ(p.writeChirp(file.c_str()), 0);
+  DataFile raster;
+  ASSERT_EQ(raster.read_hdr(file.c_str()), 0);
+  EXPECT_EQ(std::make_tuple(raster.pixels_per_line, raster.lines_per_image, raster.cell_type),
+            std::make_tuple(200, 1, CT_FLOAT_COMPLEX));
+  EXPECT_EQ(slurp(file), std::string(reinterpret_cast<const char*>(c.data()), 200 * sizeof c[0]));
+  EXPECT_EQ(SARPulse_Obj().writeChirp(path("none").c_str()), 1);
   std::vector<fcomplex> down(200);
   ASSERT_EQ(pulse(10e-6, -16e6, 20e6).generateChirp(down.data()), 0);
   EXPECT_NEAR(down[3].imag(), -c[3].imag(), 1e-6f);
@@ -346,27 +340,11 @@ TEST(Chirp, PulsesThatDescribeNoChirpAreRefused) {
   std::vector<fcomplex> c(16, fcomplex(5, 5));
   for (const SARPulse_Obj& p :
        {SARPulse_Obj(), pulse(0, 16e6, 20e6), pulse(1e-6, 0, 20e6), pulse(1e-6, 16e6, -20e6),
-        pulse(NAN, 16e6, 20e6), pulse(1e-6, 16e6, 0.1e6), pulse(1.0, 1e6, 1e9)}) {
-    EXPECT_EQ(p.chirpSamples(), -1);
-    EXPECT_EQ(p.generateChirp(c.data(), 16), 1);
-  }
+        pulse(NAN, 16e6, 20e6), pulse(1e-6, 16e6, 0.1e6), pulse(1.0, 1e6, 1e9)})
+    EXPECT_EQ(std::make_tuple(p.chirpSamples(), p.generateChirp(c.data(), 16)),
+              std::make_tuple(-1, 1));
   EXPECT_EQ(pulse(10e-6, 16e6, 20e6).generateChirp(c.data(), 16), 1);  // buffer too short
   EXPECT_EQ(c[0], fcomplex(5, 5));
-}
-
-TEST_F(Sections, ChirpIsWrittenAsOneComplexLine) {
-  const SARPulse_Obj p = pulse(10e-6, 16e6, 20e6);
-  const std::string file = path("chirp");
-  ASSERT_EQ(p.writeChirp(file.c_str()), 0);
-  DataFile raster;
-  ASSERT_EQ(raster.read_hdr(file.c_str()), 0);
-  EXPECT_EQ(raster.pixels_per_line, 200);
-  EXPECT_EQ(raster.lines_per_image, 1);
-  EXPECT_EQ(raster.cell_type, CT_FLOAT_COMPLEX);
-  std::vector<fcomplex> c(200);
-  p.generateChirp(c.data());
-  EXPECT_EQ(slurp(file), std::string(reinterpret_cast<const char*>(c.data()), 200 * sizeof c[0]));
-  EXPECT_EQ(SARPulse_Obj().writeChirp(path("none").c_str()), 1);
 }
 
 TEST(ProcessedBandwidth, WeightedAxesTakeTheSmallerBandwidth) {
@@ -377,12 +355,10 @@ TEST(ProcessedBandwidth, WeightedAxesTakeTheSmallerBandwidth) {
   windows.AzMatchedFilterCoef = 0.75, windows.AzLookBandwidth = 1200;
   double az = 0, rg = 0;
   EXPECT_EQ(GetProcessedBandwidth(sampling, windows, &az, &rg), 0);
-  EXPECT_EQ(rg, 16e6);
-  EXPECT_EQ(az, 1200);
+  EXPECT_EQ(std::make_tuple(rg, az), std::make_tuple(16e6, 1200));
   windows.RgMatchedFilterCoef = 0.75, windows.AzLookBandwidth = 2000;
   GetProcessedBandwidth(sampling, windows, &az, &rg);
-  EXPECT_EQ(rg, 10e6);
-  EXPECT_EQ(az, 1700);
+  EXPECT_EQ(std::make_tuple(rg, az), std::make_tuple(10e6, 1700));
 }
 
 void setText(char* field, const char* text) {
@@ -408,8 +384,7 @@ TEST(DataSetInfo, SwathAndPolarisationNumbers) {
   EXPECT_EQ(info.getPolarizationNbr(), 666);
 }
 
-// The typed setters store texts the predicates recognise; the reference system only for
-// geocoded data.
+// Typed setters store texts the predicates recognise; the reference system only when geocoded.
 TEST(DataSetInfo, TypedSettersAndPredicatesAgree) {
   DataSetInfo_Obj info;
   info.SetType(DS_IMAGE_MULTILOOK, DS_SENSOR_ASAR, DS_ACQ_SCANSAR, DS_PROJECTION_GEOCODED,

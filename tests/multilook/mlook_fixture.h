@@ -15,6 +15,7 @@
 
 #include "convert/imagesar_kestova.h"
 #include "extraction/images.h"
+#include "host_run.h"
 #include "multilook/mlook.h"
 #include "runtime/ckerr.h"
 #include "runtime/suite_state.h"
@@ -98,22 +99,18 @@ class MultilookTest : public vlr_test::SuiteTest {
     images ex(conf);
     std::snprintf(ex.input.ASA_level1_filename, kImagesNameSize, "%s", p->run.product.c_str());
     std::snprintf(ex.input.ASA_dor_vor, kImagesNameSize, "%s%s", p->run.dir.c_str(),
-                  text(p->run, "Scene", "OrbitFile").c_str());
+                  vlr_test::Truth(p->run, "Scene", "OrbitFile").c_str());
     p->root = p->run.dir + "R";
     std::snprintf(ex.output.OutputFile, kImagesNameSize, "%s", p->root.c_str());
     EXPECT_EQ(ex.run(), 0);
     EXPECT_EQ(tessal2kestova(p->root.c_str(), xca(*p).c_str()), 0);
     return *(cache[args] = std::move(p));
   }
-  static std::string text(const synth_test::SynthRun& run, const std::string& section,
-                          const std::string& key) {
-    const auto s = run.truth.find(section);
-    return s != run.truth.end() && s->second.count(key) != 0 ? s->second.at(key) : "";
+  static std::string xca(const Imported& p) {
+    return p.run.dir + vlr_test::Truth(p.run, "Scene", "XcaFile");
   }
-  static std::string xca(const Imported& p) { return p.run.dir + text(p.run, "Scene", "XcaFile"); }
 
-  // Multilooks `p` into "<working>name" as the driver does; `edit` changes the blocks first,
-  // `inspect` sees the processor after a successful run.
+  // Multilooks `p` into "<working>name"; `edit` changes the blocks, `inspect` sees the processor.
   Output multilook(const Imported& p, const std::string& name, bool ground,
                    const std::function<void(mlook_conf&, mlook_input&)>& edit = nullptr,
                    const std::function<void(mlook&)>& inspect = nullptr) {
@@ -162,7 +159,7 @@ class MultilookTest : public vlr_test::SuiteTest {
   static std::unique_ptr<synth::DorisTrajectory> trajectory(const Imported& p) {
     auto t = std::make_unique<synth::DorisTrajectory>();
     std::string error;
-    EXPECT_TRUE(t->load(p.run.dir + text(p.run, "Scene", "OrbitFile"), &error)) << error;
+    EXPECT_TRUE(t->load(p.run.dir + vlr_test::Truth(p.run, "Scene", "OrbitFile"), &error)) << error;
     return t;
   }
 
@@ -173,12 +170,10 @@ class MultilookTest : public vlr_test::SuiteTest {
   }
 };
 
-// Image position (column, line) of a time from the scene start and a range time from its near
-// range.
+// Image position (column, line) of a time and range time from the scene's start and near range.
 using ScenePosition = std::function<std::array<double, 2>(double daz, double drg)>;
 
-// Each checkerboard cell edge's power profile crosses halfway between its sides within one pixel of
-// where `at` puts it; edges are found in every sub-swath.
+// Each checkerboard edge within one pixel of where `at` puts it, edges in every sub-swath.
 inline void ExpectCheckerboardEdges(const Imported& p, const Image& im, const ScenePosition& at) {
   const double span = p.number("Scene", "SensingStop") - p.number("Scene", "SensingStart");
   const double near = p.swath(0, "NearRangeTime");

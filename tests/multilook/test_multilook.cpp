@@ -1,6 +1,4 @@
-// Multilooked scenes against the generator's truth: checkerboard edges where its geometry puts
-// them, a uniform scene uniform at its power, other settings and damaged inputs; the parameter
-// blocks, the look plan and the two-thread split of the loops.
+// Multilooked scenes against the generator's truth; parameters, look plan and thread split.
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "mlook_fixture.h"
@@ -25,8 +24,7 @@ class MultilookGeometry : public MultilookTest {
  protected:
   void CheckCheckerboard(bool ground) {
     const Imported& p = product(kChecker);
-    // Resampling times within 0.01 composite sample of the exact ones; the geocoder's radar grid
-    // within a tenth of a column.
+    // Resampling times within 0.01 composite sample, the geocoder's radar grid within 0.1 column.
     double worst = 0.0, worstGrid = 0.0;
     const Output o = multilook(p, ground ? "C_gr" : "C_pwr", ground, nullptr, [&](mlook& ml) {
       MlookRadarGrid rg;
@@ -77,10 +75,9 @@ class MultilookGeometry : public MultilookTest {
 
     // The header: the composed swath, sampling, start and corners.
     const GeneralSAR& h = *o.header;
-    EXPECT_EQ(h.datafile.data.cell_type, CT_FLOAT32);
-    EXPECT_STREQ(h.dataSetInfo.Swath, "ALL");
-    EXPECT_EQ(h.dataSetInfo.RangeLooks, o.looks);
-    EXPECT_STREQ(h.dataSetInfo.ImageType, "MULTILOOK");
+    EXPECT_EQ(std::make_tuple(h.datafile.data.cell_type, h.dataSetInfo.RangeLooks),
+              std::make_tuple(CT_FLOAT32, o.looks));
+    EXPECT_EQ(std::string(h.dataSetInfo.Swath) + "|" + h.dataSetInfo.ImageType, "ALL|MULTILOOK");
     const double fs = p.number("Scene", "RangeSamplingRate");
     if (ground) {
       EXPECT_DOUBLE_EQ(h.sampling.frg_hz, kHalfSpeedOfLight / kGroundStep);
@@ -112,12 +109,8 @@ class MultilookGeometry : public MultilookTest {
   }
 };
 
-TEST_F(MultilookGeometry, CheckerboardInSlantRange) {
-  CheckCheckerboard(false);
-}
-
-TEST_F(MultilookGeometry, CheckerboardInGroundRange) {
-  CheckCheckerboard(true);
+TEST_F(MultilookGeometry, CheckerboardInSlantAndGroundRange) {
+  for (bool ground : {false, true}) CheckCheckerboard(ground);
 }
 
 constexpr const char* kUniform = "--size small --pattern uniform --band-limit --seed 5";
@@ -135,7 +128,6 @@ double MeanPower(const Image& im, int k0, int k1, int line0 = kEdgeLines, int li
 
 class MultilookUniformScene : public MultilookTest {
  protected:
-  // The plain slant-range image of the scene, made once.
   const Output& plain() {
     static Output* o = new Output;
     if (o->code != 0) *o = multilook(product(kUniform), "U_pwr", false);
@@ -212,8 +204,7 @@ TEST_F(MultilookUniformScene, OneLookKeepsTheScenePower) {
     const Output o = multilook(p, ground ? "U1_gr" : "U1_pwr", ground,
                                [](mlook_conf& c, mlook_input&) { c.GrResolution = 20; });
     ASSERT_EQ(o.code, 0);
-    EXPECT_TRUE(o.looks == 1 && o.decimation == 1)
-        << o.looks << " looks, decimation " << o.decimation;
+    EXPECT_EQ(std::make_tuple(o.looks, o.decimation), std::make_tuple(1, 1));
     const Grid grid(o, p, ground ? traj.get() : nullptr);
     for (int k = 0; k < kMlookSwaths; ++k) {
       const double tau = p.swath(k, "CentreRangeTime"), r = tau / referenceTime;
@@ -288,8 +279,7 @@ TEST_F(MultilookUniformScene, NegativeFlatWeightGivesAnEmptyImage) {
   for (float a : o.image.v) ASSERT_EQ(a, 0.0f);
 }
 
-// Bursts are dated by the burst structure, not by a line time that breaks it; sub-swaths without a
-// burst cycle or missing are refused.
+// Bursts dated by the burst structure; sub-swaths without a burst cycle or missing are refused.
 TEST_F(MultilookUniformScene, BurstTimesFollowTheBurstStructure) {
   const Imported& p = product(kUniform);
   const std::string root = work("T"), raster = root + "2_slc";  // a copy of the sub-swaths
@@ -333,7 +323,7 @@ TEST_F(MultilookUniformScene, AntennaCorrectionFollowsTheElevationPattern) {
   const Output& plain = this->plain();
   const Output corrected =
       multilook(p, "A1_pwr", false, [](mlook_conf& c, mlook_input&) { c.RgAnt_flag = 1; });
-  ASSERT_TRUE(plain.code == 0 && corrected.code == 0);
+  ASSERT_EQ(std::make_tuple(plain.code, corrected.code), std::make_tuple(0, 0));
   const auto traj = trajectory(p);
   const double t = 0.5 * (p.number("Scene", "SensingStart") + p.number("Scene", "SensingStop"));
   const ROI_Obj& roi = plain.header->roi.roi;
@@ -369,8 +359,7 @@ TEST_F(MultilookParameters, MissingKeysAndRanges) {
   mlook_conf conf;
   vlr_test::WriteFile(work("conf.hdr"), text);
   EXPECT_EQ(conf.readpar(work("conf.hdr").c_str()), 1);
-  EXPECT_EQ(conf.Verbose, 1);
-  EXPECT_EQ(conf.DeleteTempFile, 1);
+  EXPECT_EQ(std::make_tuple(conf.Verbose, conf.DeleteTempFile), std::make_tuple(1, 1));
   EXPECT_EQ(conf.checkpar(), 0);
   // Out of range; no ground resolution is no resolution at all, not one look.
   for (int mlook_conf::*field : {&mlook_conf::Sl2Gr, &mlook_conf::GrSamplingStep,

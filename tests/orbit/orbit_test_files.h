@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,13 +24,6 @@ const std::string kXca = vlr_test::kSampleXca;
 
 constexpr size_t kHeaderSize = 1625;
 constexpr size_t kRecordSize = 129;
-
-inline std::string Slurp(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // One record as the test reads it, with the standard library only.
 struct Record {
@@ -58,7 +51,8 @@ struct DorisText {
 };
 
 inline DorisText SplitDoris(const std::string& file) {
-  const std::string all = Slurp(file);
+  std::ifstream in(file, std::ios::binary);
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   DorisText d;
   d.header = all.substr(0, kHeaderSize);
   for (size_t at = kHeaderSize; at + kRecordSize <= all.size(); at += kRecordSize)

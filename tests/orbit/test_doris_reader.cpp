@@ -1,8 +1,6 @@
-// The DORIS reader on the real orbit files, on files written from a closed-form orbit, and on
-// damaged files, which give a code and are never read past their end.
+// The DORIS reader on the real files, on files of a closed-form orbit, and on damaged files.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -19,7 +17,6 @@ using namespace orbit_test;
 
 namespace {
 
-// The records of the real file, read once.
 const std::vector<Record>& RealRecords() {
   static const std::vector<Record> all = [] {
     std::vector<Record> r;
@@ -36,10 +33,8 @@ TEST(RealOrbit, RecordsOrbitNumbersAndValidity) {
     double p[3], v[3];
     int orbit = 0;
     ASSERT_EQ(interp_orb_l(kVor.c_str(), r.t, 1, 60.0, p, v, &orbit, 0, nullptr), 0) << i;
-    for (int a = 0; a < 3; ++a) {
-      EXPECT_EQ(p[a], r.p[a]) << i;
-      EXPECT_EQ(v[a], r.v[a]) << i;
-    }
+    EXPECT_EQ(std::vector<double>(p, p + 3), std::vector<double>(r.p, r.p + 3)) << i;
+    EXPECT_EQ(std::vector<double>(v, v + 3), std::vector<double>(r.v, r.v + 3)) << i;
     EXPECT_EQ(orbit, r.orbit);
   }
   // The preliminary orbit file of the samples.
@@ -66,9 +61,8 @@ TEST(RealOrbit, RecordsOrbitNumbersAndValidity) {
   EXPECT_EQ(read(start), 0);
   EXPECT_EQ(read(stop), 0);
   EXPECT_EQ(p[0], RealRecords().back().p[0]);
-  EXPECT_EQ(read(start - 0.001), 13);
-  EXPECT_EQ(read(stop + 0.001), 13);
-  EXPECT_EQ(read(std::numeric_limits<double>::quiet_NaN()), 13);
+  for (double t : {start - 0.001, stop + 0.001, std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_EQ(read(t), 13) << t;
 }
 
 // DORIS files of the closed-form orbit: 120 records 60 s apart, the node after the 25th.
@@ -148,12 +142,10 @@ TEST_F(ClosedFormDoris, AscendingNodeOfTheOrbit) {
   // Before the first node there is none: code 1, but the vectors are there.
   anx = -1.0;
   EXPECT_EQ(interp_orb_l(file.c_str(), records_[3].t, 1, 0.0, p, nullptr, nullptr, 1, &anx), 1);
-  EXPECT_EQ(anx, 0.0);
-  EXPECT_EQ(p[0], records_[3].p[0]);
+  EXPECT_EQ(std::make_tuple(anx, p[0]), std::make_tuple(0.0, records_[3].p[0]));
 }
 
-// Each vector of a scene's grid comes from the records around its own time, for scenes of a
-// minute to half an hour, also where the grid reaches the first or last record.
+// Each vector of a scene's grid follows the orbit, also where it reaches the first or last record.
 TEST_F(ClosedFormDoris, SceneGridsFollowTheOrbitOverTheirWholeLength) {
   const std::string file = WriteRecords("grid", std::vector<double>(kRecords, 0.0));
   const double first = records_.front().t, last = records_.back().t, middle = records_[60].t;
@@ -195,8 +187,7 @@ TEST(StateVectorGrid, ShortAndLongScenes) {
   double t0 = 0, dt = 0;
   int n = 0;
   ASSERT_EQ(StateVectorGridENVI(1000.0, 14.9, &t0, &dt, &n), 0);
-  EXPECT_EQ(n, 5);
-  EXPECT_EQ(dt, 5.0);
+  EXPECT_EQ(std::make_tuple(n, dt), std::make_tuple(5, 5.0));
   EXPECT_DOUBLE_EQ(t0, 1000.0 + 7.45 - 10.0);
   ASSERT_EQ(StateVectorGridENVI(1000.0, 15.0, &t0, &dt, &n), 0);
   EXPECT_EQ(n, 7);
@@ -229,7 +220,6 @@ class BadDoris : public ScratchTest {
     spit(path("damaged"), d.text);
     return path("damaged");
   }
-  // Reads n vectors dt apart around time tc.
   static int Read(const std::string& file, double tc, int n = 3, double dt = 10.0) {
     std::vector<double> p(3 * n + 3), v(3 * n + 3);
     return interp_orb_l(file.c_str(), tc, n, dt, p.data(), v.data(), nullptr, 0, nullptr);
@@ -290,10 +280,8 @@ TEST_F(BadDoris, HostileFilesGiveTheirCodes) {
       {"blank sensing stop", header("SENSING_STOP", "\"                           "), 20},
   };
   for (const auto& [what, damage, at] : cases) EXPECT_EQ(Read(Write(damage), time(at)), 4) << what;
-  // An empty file.
   spit(path("empty"), "");
   EXPECT_EQ(Read(path("empty"), time(20)), 4);
-  // Nine records are enough.
   EXPECT_EQ(Read(Write([](Doris* d) { d->records.resize(9); }), time(4)), 0);
   // Only the four orbit products are read.
   const std::pair<const char*, int> names[] = {
@@ -306,6 +294,13 @@ TEST_F(BadDoris, HostileFilesGiveTheirCodes) {
   }
   EXPECT_EQ(Read(kXca, time(20)), 12);
   EXPECT_EQ(Read(path("absent"), time(20)), 9);
+  // Invalid requests give 1; with no vectors asked for the file is still checked.
+  const std::string file = Write([](Doris*) {});
+  double p[3];
+  EXPECT_EQ(interp_orb_l(file.c_str(), time(20), -1, 5.0, p, nullptr, nullptr, 0, nullptr), 1);
+  EXPECT_EQ(interp_orb_l(file.c_str(), time(20), 1, 5.0, nullptr, nullptr, nullptr, 0, nullptr), 1);
+  EXPECT_EQ(interp_orb_l(file.c_str(), time(20), 1, 5.0, p, nullptr, nullptr, 1, nullptr), 1);
+  EXPECT_EQ(interp_orb_l(file.c_str(), time(20), 0, 5.0, nullptr, nullptr, nullptr, 0, nullptr), 0);
 }
 
 // Damage within a long grid's reach is found, a short grid around the same time misses it.
@@ -322,16 +317,6 @@ TEST_F(BadDoris, DamageWithinTheGridsReachGives4) {
     EXPECT_EQ(Read(file, time(20), 41, 30.0), 4) << what;
     EXPECT_EQ(Read(file, time(20)), 0) << what;
   }
-}
-
-TEST_F(BadDoris, InvalidRequestsGive1) {
-  const std::string file = Write([](Doris*) {});
-  double p[3];
-  EXPECT_EQ(interp_orb_l(file.c_str(), time(20), -1, 5.0, p, nullptr, nullptr, 0, nullptr), 1);
-  EXPECT_EQ(interp_orb_l(file.c_str(), time(20), 1, 5.0, nullptr, nullptr, nullptr, 0, nullptr), 1);
-  EXPECT_EQ(interp_orb_l(file.c_str(), time(20), 1, 5.0, p, nullptr, nullptr, 1, nullptr), 1);
-  // No vectors asked for: the file is still checked.
-  EXPECT_EQ(interp_orb_l(file.c_str(), time(20), 0, 5.0, nullptr, nullptr, nullptr, 0, nullptr), 0);
 }
 
 }  // namespace

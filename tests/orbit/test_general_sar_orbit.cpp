@@ -1,10 +1,10 @@
-// The orbit model against a closed-form circular orbit, the geometry and
-// fitting functions beneath it, and the state-vector section.
+// The orbit model against a closed-form circular orbit; the fitting and geometry beneath it.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "metadata_sections/geo_coords.h"
@@ -72,8 +72,7 @@ TEST_F(OrbitModel, ClosedFormOrbitWithinAMillimetre) {
   }
   EXPECT_LT(worstP, 1e-3);
   EXPECT_LT(worstV, 1e-3);
-  // Sequential queries keep the time within [0.6, 3.4] spacings of the window start, and
-  // move the window by two spacings at a switch.
+  // Sequential queries stay 0.6 to 3.4 spacings past the window start; switches move it by two.
   for (double step : {0.05 * kDt, -0.05 * kDt}) {
     int switches = 0;
     for (int i = 0; i < 500; ++i) {
@@ -88,8 +87,7 @@ TEST_F(OrbitModel, ClosedFormOrbitWithinAMillimetre) {
   }
 }
 
-// The ground point lies on the range sphere, the ellipsoid and the Doppler cone of the true orbit,
-// on the requested side; the angles are those of the triangle centre, satellite, ground point.
+// Ground point on the range sphere, ellipsoid and Doppler cone, on the look side; its angles.
 TEST_F(OrbitModel, GroundPointAndAnglesOfTheTrueOrbit) {
   const double lambda = GeneralSAROrbit::kDefaultLambda;
   for (int side : {1, -1}) {
@@ -156,8 +154,7 @@ TEST_F(OrbitModel, PolynomialsFollowTheDirectGeometry) {
   polyFR fr, fr2;
   ASSERT_EQ(o_.SVGetFRpoly(&roi_, &dc_, &fr), 0);
   ASSERT_EQ(o_.SVGetFRpoly_v2(&roi_, &dc_, &fr2), 0);
-  EXPECT_EQ(fr.trg0_s, 6.2e-3);
-  EXPECT_EQ(fr.taz0_s, az());
+  EXPECT_EQ(std::make_tuple(fr.trg0_s, fr.taz0_s), std::make_tuple(6.2e-3, az()));
   polySL2GR sl2gr;
   polyGR2SL gr2sl;
   ASSERT_EQ(o_.SVGetGroundToSlantPolys(&roi_, &dc_, &sl2gr, &gr2sl), 0);
@@ -285,11 +282,10 @@ TEST_F(OrbitHeaders, ReadWriteAndCloneKeepTheOrbit) {
   ASSERT_EQ(back.SVGetPos(t, q), 0);
   ASSERT_EQ(o.clone(&copy), 0);
   o.SVDestroy();
-  EXPECT_EQ(copy.lambda(), 0.031);
-  EXPECT_EQ(copy.lookSign(), -1);
+  EXPECT_EQ(std::make_tuple(copy.lambda(), copy.lookSign()), std::make_tuple(0.031, -1));
   ASSERT_EQ(copy.SVGetPos(t, r), 0);
-  EXPECT_EQ(std::memcmp(p, q, sizeof p), 0);
-  EXPECT_EQ(std::memcmp(p, r, sizeof p), 0);
+  EXPECT_EQ(std::make_tuple(std::memcmp(p, q, sizeof p), std::memcmp(p, r, sizeof p)),
+            std::make_tuple(0, 0));
   spit(path("four.hdr"),
        "[StateVectorData]\nTimeFirst = 1\nTimeDelta = 10\nnStateVectors = 4\n"
        "pos = {1 2 3 4 5 6 7 8 9 10 11 12}\nvel = {1 2 3 4 5 6 7 8 9 10 11 12}\n");
@@ -447,8 +443,7 @@ TEST(StateVectors, ClosedFormOrbitWithinAMillimetre) {
   }
 }
 
-// The ground point at the slant range, zero Doppler, on the look side; the reach is half a
-// spacing beyond the first five vectors.
+// Ground point at the slant range and zero Doppler, on the look side, half a spacing beyond.
 TEST(StateVectors, GroundPointOfTheFirstFiveVectors) {
   CircularOrbit orbit;
   const double t0 = orbit.tNode + 800.0, dt = 5.0;
@@ -499,7 +494,7 @@ TEST_F(OrbitHeaders, HeadersAndClonesKeepTheVectors) {
     if (n < kMaxStateVectors) {
       const std::string file = path("sv" + std::to_string(n) + ".xml");
       ASSERT_EQ(written.writehdr(file.c_str()), 0);
-      const std::string text = Slurp(file);
+      const std::string text = slurp(file);
       for (const char* name : {"StateVectorData", "pSV_m", "vSV_mOs", "t0SV_s", "dtSV_s", "nSV_n"})
         EXPECT_NE(text.find(name), std::string::npos) << name;
       ASSERT_EQ(read.readhdr(file.c_str()), 0);
@@ -550,11 +545,9 @@ TEST_F(OrbitHeaders, LegacyAndInvalidHeaders) {
       EXPECT_TRUE(sv.positions() == nullptr) << text;
       continue;
     }
-    EXPECT_EQ(sv.t0(), 730000000.5);
-    EXPECT_EQ(sv.dt(), 10.0);
     ASSERT_EQ(sv.n(), 2);
-    EXPECT_EQ(sv.positions()[5], 6.0);
-    EXPECT_EQ(sv.velocities()[4], -5.0);
+    EXPECT_EQ(std::vector<double>({sv.t0(), sv.dt(), sv.positions()[5], sv.velocities()[4]}),
+              std::vector<double>({730000000.5, 10.0, 6.0, -5.0}));
   }
   SAROrbitStateVectors_Obj sv;
   EXPECT_EQ(sv.SVCreate(0.0, 1.0, -1), 1);

@@ -1,5 +1,4 @@
-// Parameter files: parser layouts, the written form, the cache, typed
-// readers and writers, and files we did not write.
+// Parameter files: layouts, written form, cache, typed readers and writers, hostile files.
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -28,7 +27,6 @@ class Profile : public MetadataTest {
     set_flg_report(0);
     MetadataTest::TearDown();
   }
-  // Writes `text` to a file of the scratch directory and returns its path.
   std::string WriteFile(const char* name, const std::string& text) const {
     spit(path(name), text);
     return path(name);
@@ -38,7 +36,6 @@ class Profile : public MetadataTest {
     const char* v = GetSetProfileChar(kProfileGet, section, key, nullptr, file.c_str());
     return v != nullptr ? std::string(v) : std::string("<absent>");
   }
-  // Counts the report lines issued while `body` runs.
   template <class F>
   static int ReportsDuring(F body) {
     set_flg_report(1);
@@ -229,8 +226,7 @@ TEST_F(Profile, NumericArraysWithAndWithoutBraces) {
   long lg = 0;
   ASSERT_EQ(GetMyProfileInt64Array("S", "Big", &big, 1, f.c_str()), 0);
   ASSERT_EQ(GetMyProfileLongArray("S", "Big", &lg, 1, f.c_str()), 0);
-  EXPECT_EQ(big, INT64_C(1) << 40);
-  EXPECT_EQ(lg, 1L << 40);
+  EXPECT_EQ(std::make_tuple(big, lg), std::make_tuple(INT64_C(1) << 40, 1L << 40));
 }
 
 TEST_F(Profile, ShortReadsFillWhatTheyReadAndWarn) {
@@ -265,10 +261,8 @@ TEST_F(Profile, StringArraysStripQuotes) {
   char e0[16] = "-", e1[16] = "-", e2[16] = "-", e3[16] = "-";
   char* out[4] = {e0, e1, e2, e3};
   ASSERT_EQ(GetMyProfileStringArray("S", "Three", out, 3, 16, f.c_str()), 0);
-  EXPECT_STREQ(e0, "a");
-  EXPECT_STREQ(e1, "b c");
-  EXPECT_STREQ(e2, "");
-  EXPECT_STREQ(e3, "-");
+  EXPECT_EQ(std::vector<std::string>(out, out + 4),
+            (std::vector<std::string>{"a", "b c", "", "-"}));
   // More requested: the closing brace ends the scan, the count is the result.
   EXPECT_EQ(ReportsDuring([&] {
               EXPECT_EQ(GetMyProfileStringArray("S", "Three", out, 4, 16, f.c_str()), 3);
@@ -285,8 +279,7 @@ TEST_F(Profile, StringArraysStripQuotes) {
   char canary[4] = "!!!";
   char* one[2] = {small, canary};
   EXPECT_EQ(GetMyProfileStringArray("S", "Long", one, 1, 4, f.c_str()), 10);
-  EXPECT_STREQ(small, "abc");
-  EXPECT_STREQ(canary, "!!!");
+  EXPECT_EQ(std::string(small) + canary, "abc!!!");
   EXPECT_EQ(GetMyProfileStringArray("S", "Missing", one, 1, 4, f.c_str()), 10);
   // Only the string array reader strips quotes.
   char buffer[16];

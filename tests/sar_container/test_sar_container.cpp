@@ -1,5 +1,4 @@
-// The metadata container and the image bundles: enabled sections, write and read back, clones,
-// damaged headers, and the equivalent speed and distance of an image.
+// The metadata container and image bundles: sections, read back, clones, damage, equivalent speed.
 #include <cmath>
 #include <set>
 #include <string>
@@ -102,15 +101,15 @@ TEST_F(SarContainer, WriteThenReadRestoresSectionsAndFlags) {
     EXPECT_EQ(back.polys.frExt[0].extPol[13], 2.5);
     EXPECT_EQ(back.orbit.positions()[20], src.orbit.positions()[20]);
     // The look side reaches both orbit sections, the wavelength needs the sampling.
-    EXPECT_EQ(back.orbit.lookSign(), -1);
-    EXPECT_EQ(back.stateVectors.lookSign(), -1);
+    EXPECT_EQ(std::make_tuple(back.orbit.lookSign(), back.stateVectors.lookSign()),
+              std::make_tuple(-1, -1));
     EXPECT_EQ(back.orbit.lambda(), wanted.size() == 14 ? 0.0566 : GeneralSAROrbit::kDefaultLambda);
   }
   // What the container adds: the raster names and the shared blocks.
   GeneralSAR back;
   ASSERT_EQ(back.GSread(path("scene14.hdr").c_str()), 0);
-  EXPECT_EQ(back.antenna.PatternSamples, 5);
-  EXPECT_EQ(back.bufferfile.filename(), path("scene14"));
+  EXPECT_EQ(std::make_tuple(back.antenna.PatternSamples, back.bufferfile.filename()),
+            std::make_tuple(5, path("scene14")));
 }
 
 TEST_F(SarContainer, CloneCopiesEnabledSectionsOnly) {
@@ -125,16 +124,14 @@ TEST_F(SarContainer, CloneCopiesEnabledSectionsOnly) {
   EXPECT_EQ(dst.stateVectors.n(), -999);  // disabled: not copied
   EXPECT_STREQ(dst.dataSetInfo.Track, "NOT_AVAILABLE");
   src.GSdestroy();  // the copy owns its own buffers
-  EXPECT_EQ(src.polys.ndc, 0);
-  EXPECT_EQ(dst.polys.dc[1].pol[0], 300.0);
-  EXPECT_EQ(dst.orbit.n(), 7);
+  EXPECT_EQ(std::make_tuple(src.polys.ndc, dst.polys.dc[1].pol[0], dst.orbit.n()),
+            std::make_tuple(0, 300.0, 7));
 }
 
 TEST_F(SarContainer, MissingDamagedAndHostileHeaders) {
   GeneralSAR gs;
   gs.GSenable(GS::GS_PULSE);
-  EXPECT_EQ(gs.GSread(path("absent.hdr").c_str()), 1);
-  EXPECT_EQ(gs.GSread(dir_.c_str()), 1);
+  for (const std::string& bad : {path("absent.hdr"), dir_}) EXPECT_EQ(gs.GSread(bad.c_str()), 1);
   EXPECT_EQ(gs.GSread(nullptr), 1);
   EXPECT_TRUE(gs.GSexists(GS::GS_PULSE));  // a refused read changes nothing
 
@@ -185,8 +182,7 @@ TEST_F(SarContainer, LongOrbitsCloneWhole) {
   EXPECT_LT(worstP, 1e-3);
 }
 
-// An image seen from 7000 m/s whose Doppler rate is -2 V^2 / (lambda R) at near and far range:
-// the equivalent speed is V combined with the squint, the distance the near range under it.
+// Doppler rate -2 V^2 / (lambda R) from 7000 m/s: the speed is V with the squint.
 class EquivalentSpeed : public SarContainer {
  protected:
   void SetUp() override {
@@ -196,8 +192,7 @@ class EquivalentSpeed : public SarContainer {
     img.data.pixels_per_line = 4000;
     img.roi.SetFastAxe(tau1, 1.0 / 19.208e6, 4000);
     ASSERT_EQ(img.polys.CreatePolys(2, 2), 0);
-    // The rate through FR(tau1) and FR(tau2) with a quadratic term about trg0; its azimuth and
-    // higher range terms and the second set must not be used.
+    // The rate through FR(tau1) and FR(tau2), quadratic about trg0; its other terms must not count.
     const double x1 = tau1 - trg0, x2 = tau2() - trg0, c4 = 3.0e7;
     const double c1 = (fr(tau2()) - c4 * x2 * x2 - fr(tau1) + c4 * x1 * x1) / (x2 - x1);
     polyFR& rate = img.polys.fr[0];
@@ -217,16 +212,8 @@ class EquivalentSpeed : public SarContainer {
   GeneralSLCData img;
 };
 
-TEST_F(EquivalentSpeed, MatchesTheGeometryOfTheImage) {
-  ASSERT_EQ(img.compute_eqspeed(), 0);
-  const double fdc = 400.0 + 2e5 * (0.5 * (tau2() - tau1));
-  const double squint = lambda() * fdc / 2;
-  const double veq = std::sqrt(v * v + squint * squint);
-  EXPECT_NEAR(img.attitude.Eq_speed, veq, veq * 1e-9);
-  EXPECT_NEAR(img.attitude.Eq_distance, kC / 2 * tau1 * std::cos(std::asin(squint / veq)), 1e-3);
-}
-
-TEST_F(EquivalentSpeed, RefusesWhatGivesNoFiniteResult) {
+// No finite result: refused, nothing stored; the image's own inputs give its geometry.
+TEST_F(EquivalentSpeed, RefusesWhatGivesNoFiniteResultAndMatchesTheGeometryOfTheImage) {
   ImageSARData_Obj empty;
   ASSERT_EQ(empty.polys.CreatePolys(0, 1), 0);
   EXPECT_EQ(empty.compute_eqspeed(), 10);  // no Doppler centroid
@@ -243,7 +230,12 @@ TEST_F(EquivalentSpeed, RefusesWhatGivesNoFiniteResult) {
   EXPECT_EQ(img.compute_eqspeed(), 1);
   EXPECT_EQ(img.attitude.Eq_speed, -999);  // nothing stored
   img.sampling.fc_hz = 5.331e9;
-  EXPECT_EQ(img.compute_eqspeed(), 0);
+  ASSERT_EQ(img.compute_eqspeed(), 0);
+  const double fdc = 400.0 + 2e5 * (0.5 * (tau2() - tau1));
+  const double squint = lambda() * fdc / 2;
+  const double veq = std::sqrt(v * v + squint * squint);
+  EXPECT_NEAR(img.attitude.Eq_speed, veq, veq * 1e-9);
+  EXPECT_NEAR(img.attitude.Eq_distance, kC / 2 * tau1 * std::cos(std::asin(squint / veq)), 1e-3);
 }
 
 TEST_F(EquivalentSpeed, BundleWrittenIsReadBackAndReadsAsAContainer) {
@@ -263,10 +255,9 @@ TEST_F(EquivalentSpeed, BundleWrittenIsReadBackAndReadsAsAContainer) {
   const std::string header = path("swath1.hdr");
   GeneralSLCData back;
   ASSERT_EQ(back.readhdr(header.c_str()), 0);
-  EXPECT_EQ(back.imageFile(), path("swath1"));
-  EXPECT_EQ(back.roi.Samples, 4000);
-  EXPECT_EQ(back.attitude.Eq_speed, img.attitude.Eq_speed);
-  EXPECT_EQ(back.polys.fr[0].pol[4], img.polys.fr[0].pol[4]);
+  EXPECT_EQ(std::make_tuple(back.imageFile(), back.roi.Samples, back.attitude.Eq_speed,
+                            back.polys.fr[0].pol[4]),
+            std::make_tuple(path("swath1"), 4000, img.attitude.Eq_speed, img.polys.fr[0].pol[4]));
   expectSameFields(img.pulse, back.pulse);
   expectSameFields(img.dataSetInfo, back.dataSetInfo);
   EXPECT_EQ(back.orbit.lookSign(), -1);
@@ -277,8 +268,7 @@ TEST_F(EquivalentSpeed, BundleWrittenIsReadBackAndReadsAsAContainer) {
   // Without the sensor attitude the read stops there: the polynomials after it are not read.
   ImageSARData_Obj cut;
   EXPECT_EQ(cut.readhdr(edited(header, "SensorAttitude>", "OtherAttitude>").c_str()), 1);
-  EXPECT_EQ(cut.orbit.n(), 7);
-  EXPECT_EQ(cut.polys.ndc, 0);
+  EXPECT_EQ(std::make_tuple(cut.orbit.n(), cut.polys.ndc), std::make_tuple(7, 0));
   back.destroyAll();
   EXPECT_TRUE(back.polys.dc.empty());
   ImageSARData_Obj unnamed;

@@ -1,5 +1,4 @@
-// The FFT wrappers against a direct DFT in double precision; transform lengths, spectrum
-// rotation, polynomial evaluation and interpolation kernels.
+// FFT wrappers against a direct DFT; lengths, spectrum shifts, polynomials, interpolation kernels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "signal/fft_lengths.h"
@@ -218,14 +218,14 @@ TEST(Genpow, NextSmoothLengthFromAnEnumeratedTable) {
   for (int step : {1, 2, 3, 7})
     for (int n = 1; n <= 7000; ++n)
       ASSERT_EQ(genpow(n, step), ExpectedLength(smooth, n, step)) << n << " step " << step;
-  EXPECT_EQ(genpow(5621, 4), 6250);
-  EXPECT_EQ(genpow(0, 1), 0);
-  EXPECT_EQ(genpow(-8, 1), 0);
+  EXPECT_EQ(std::make_tuple(genpow(5621, 4), genpow(0, 1), genpow(-8, 1)),
+            std::make_tuple(6250, 0, 0));
   EXPECT_EQ(genpow(97, 0), 100);  // a step below 1 counts as 1
   // The largest length an int holds is found; beyond it there is none.
-  EXPECT_EQ(genpow(static_cast<int>(smooth.back()), 1), smooth.back());
-  EXPECT_EQ(genpow(static_cast<int>(smooth.back()) + 1, 1), 0);
-  EXPECT_EQ(genpow(INT_MAX - 1, INT_MAX), 0);
+  EXPECT_EQ(
+      std::make_tuple(genpow(static_cast<int>(smooth.back()), 1),
+                      genpow(static_cast<int>(smooth.back()) + 1, 1), genpow(INT_MAX - 1, INT_MAX)),
+      std::make_tuple(smooth.back(), 0, 0));
 }
 
 TEST(SpectrumShift, PositionRuleAndRoundTrip) {
@@ -252,8 +252,7 @@ TEST(SpectrumShift, PositionRuleAndRoundTrip) {
 TEST(Polval, AscendingCoefficients) {
   const double c[] = {1.5, -2.0, 0.25, 3.0};
   EXPECT_NEAR(polval(c, 3, -2.5), 1.5 + 5.0 + 0.25 * 6.25 - 3.0 * 15.625, 1e-12);
-  EXPECT_EQ(polval(c, 0, 9.0), 1.5);
-  EXPECT_EQ(polval(c, -1, 9.0), 0.0);
+  EXPECT_EQ(std::make_tuple(polval(c, 0, 9.0), polval(c, -1, 9.0)), std::make_tuple(1.5, 0.0));
 }
 
 // Taps from an independent double-precision solution of the same system (Python).

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "time/date_text.h"
 #include "time/mjd_time.h"
@@ -86,10 +87,7 @@ TEST(DateText, FractionsAreTruncatedAndBadTimesRefused) {
   // Refused times leave the buffer untouched.
   std::strcpy(buffer, "untouched");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(sec852myascii(-0.5, buffer), -1);
-  EXPECT_EQ(sec852myascii(1e300, buffer), -1);
-  EXPECT_EQ(sec852myascii(HUGE_VAL, buffer), -1);
-  EXPECT_EQ(sec852myascii(std::nan(""), buffer), -1);
+  for (double t : {-0.5, 1e300, HUGE_VAL, std::nan("")}) EXPECT_EQ(sec852myascii(t, buffer), -1);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err.find("Date should be later than 1-JAN-1985\n"), 0u);
   EXPECT_STREQ(buffer, "untouched");
@@ -98,9 +96,8 @@ TEST(DateText, FractionsAreTruncatedAndBadTimesRefused) {
 TEST(DateText, PackedNumber) {
   EXPECT_DOUBLE_EQ(utc_ch2num("03-MAR-2004 10:21:43.123"), 20040303102143.123);
   EXPECT_EQ(utc_ch2num("01-JAN-1985 00:00:00.000"), 19850101000000.0);
-  EXPECT_EQ(utc_ch2num("01-jan-1985 00:00:00.000"), -1.0);
-  EXPECT_EQ(utc_ch2num(""), -1.0);
-  EXPECT_EQ(utc_ch2num(nullptr), -1.0);
+  for (const char* bad : {"01-jan-1985 00:00:00.000", "", static_cast<const char*>(nullptr)})
+    EXPECT_EQ(utc_ch2num(bad), -1.0);
 }
 
 // Random times: the text names the calendar's second; reading back loses under a microsecond.
@@ -146,9 +143,7 @@ TEST(MjdTime, WordsAreBigEndianFrom2000) {
     EXPECT_EQ(std::memcmp(r.bytes, c.bytes, kMjdRecordSize), 0) << c.days;
     int32_t d, s, us;
     MjdRecordWords(r, &d, &s, &us);
-    EXPECT_EQ(d, c.days);
-    EXPECT_EQ(s, c.seconds);
-    EXPECT_EQ(us, c.micro);
+    EXPECT_EQ(std::vector<int32_t>({d, s, us}), std::vector<int32_t>({c.days, c.seconds, c.micro}));
     EXPECT_NEAR(mjd2sec85(r), c.t, 1e-6) << c.days;
     uint8_t buffer[kMjdRecordSize];
     if (c.seconds < 0) continue;

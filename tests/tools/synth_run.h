@@ -20,8 +20,7 @@ struct SynthRun {
   int exit_code = -1;
 };
 
-// Runs envisat_synth with `args` (besides --out) into a new folder under the
-// system temporary directory.  The folder is removed by remove_run.
+// Runs envisat_synth with `args` (besides --out) into a new temporary folder (see remove_run).
 SynthRun run_synth(const std::string& args);
 void remove_run(const SynthRun& run);
 

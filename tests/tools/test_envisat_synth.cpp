@@ -1,11 +1,11 @@
-// The generator is the reference for the import: its products follow the format, its truth
-// describes what it wrote, and GDAL reads them as the truth says.
+// The generator's products follow the format, its truth describes them, and GDAL agrees.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <tuple>
 
 #include "synth_run.h"
 #include "truth_math.h"
@@ -45,8 +45,7 @@ Dsd product_dsd(const std::vector<uint8_t>& f, int k) {
           header_number(f, b + 228)};
 }
 
-// Generator options, descriptors of the main parameters, geolocation grid and first image, and
-// the truth section of images.
+// Generator options, descriptors of main parameters, geolocation grid and first image; section.
 struct Kind {
   const char* args;
   int mppDsd, geoDsd, mdsDsd;
@@ -114,9 +113,9 @@ TEST_P(SynthProduct, HeadersRecordsAndGeometryFollowTheFormat) {
   for (int k = 0; k < main.num; ++k) {
     SCOPED_TRACE(image(k));
     const Dsd mds = product_dsd(f_, kind.mdsDsd + k);
-    EXPECT_EQ(mds.offset, truth(k, "MdsOffset"));
-    EXPECT_EQ(mds.num, truth(k, "Records"));
-    EXPECT_EQ(be32(mpp(k) + kMppLines), static_cast<uint32_t>(mds.num));
+    EXPECT_EQ(std::make_tuple(mds.offset, mds.num, be32(mpp(k) + kMppLines)),
+              std::make_tuple(truth(k, "MdsOffset"), truth(k, "Records"),
+                              static_cast<uint32_t>(mds.num)));
     EXPECT_EQ(be32(mpp(k) + kMppSamples), truth(k, "Samples"));
     EXPECT_EQ(mds.dsr, 17 + 4 * static_cast<long long>(be32(mpp(k) + kMppSamples)));
     const uint8_t* last = &f_[mds.offset + mds.dsr * (mds.num - 1)];
@@ -125,8 +124,7 @@ TEST_P(SynthProduct, HeadersRecordsAndGeometryFollowTheFormat) {
     EXPECT_NEAR(mjd_time(last), truth(k, "LastLineTime"), 1e-6);
   }
 
-  // First-line corners at the slant range of their range time from the first state vector, at
-  // zero Doppler.
+  // First-line corners at the slant range of their range time from the first vector, zero Doppler.
   for (int k = 0; k < main.num; ++k) {
     const uint8_t* sv = mpp(k) + kMppStateVector;
     EXPECT_NEAR(mjd_time(sv), truth(k, "FirstLineTime"), 1e-6) << image(k);
