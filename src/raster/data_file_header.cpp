@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "metadata_framework/tessal_xml.h"
 #include "profile/profile.h"
 #include "raster/data_file.h"
 #include "runtime/error_codes.h"
@@ -41,8 +40,7 @@ bool WholeNumber(const char* text, int64_t max, int64_t* out) {
 
 }  // namespace
 
-bool DataFile::xml_sizes_are_whole_numbers(const char* header) {
-  tessalxml document(header);
+bool DataFile::xml_sizes_are_whole_numbers(tessalxml& document) {
   for (const WholeField& f : kWholeFields) {
     char text[64];
     int64_t value = 0;
@@ -99,9 +97,13 @@ int DataFile::read_hdr(const char* name) {
   set_name(name);
   buffer_size_ = 0;
   header_offset_field_ = -1.0;
-  if (readAuxiliaryFile(header_name_.c_str(), kChannel, kSection)) {
-    if (!xml_sizes_are_whole_numbers(header_name_.c_str()))
-      VLR_FAIL("Invalid raster header!", vlr::kLibInconsistent);
+  // The sizes are checked as written on the document the section was read from.
+  setAuxiliaryFile(header_name_.c_str(), kChannel, kSection);
+  const bool xml = readAuxiliaryFile() == 0;
+  const bool whole = xml && xml_sizes_are_whole_numbers(document());
+  unsetAuxiliaryFile();
+  if (xml) {
+    if (!whole) VLR_FAIL("Invalid raster header!", vlr::kLibInconsistent);
     header_offset = static_cast<int64_t>(header_offset_field_);
   } else if (read_legacy_hdr() != 0) {
     VLR_FAIL("Cannot read raster header!", vlr::kLibInconsistent);
