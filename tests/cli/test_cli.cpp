@@ -20,9 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using truth::Sec85;
 using vlr::cli::AuxFileName;
-using vlr_test::Exists;
-using vlr_test::ReadFile;
-using vlr_test::RunResult;
+using namespace vlr_test;
 
 TEST(AuxFileNames, DatesAreReadFromEsaNames) {
   AuxFileName a;
@@ -117,15 +115,13 @@ TEST(CommandLineOptions, CommandLinesThatCannotRunAreRefusedWithTheReason) {
 TEST(HostErrorFile, CodeTitleTextAndExtraLinesAreRead) {
   const std::string name = testing::TempDir() + "vlr_error_file";
   // As the error recorder writes it, ending with an empty line and two blank lines.
-  vlr_test::WriteFile(name,
-                      "-1\nINVALID INPUT\nAn argument is not valid [EC : 456962]\nDOR_VOR\n\n" +
-                          std::string(66, ' ') + "\n" + std::string(66, ' ') + "\n");
+  WriteFile(name, "-1\nINVALID INPUT\nAn argument is not valid [EC : 456962]\nDOR_VOR\n\n" +
+                      std::string(66, ' ') + "\n" + std::string(66, ' ') + "\n");
   std::string message;
   EXPECT_EQ(vlr::cli::ReadErrorFile(name, message), 456962);
   EXPECT_EQ(message, "INVALID INPUT: An argument is not valid (DOR_VOR)");
   // A code without a text of its own (index -1).
-  vlr_test::WriteFile(name,
-                      "-1\nBATCH RUN INTERRUPTED\n [EC : 326400]\n/tmp/w/Process.working\n\n");
+  WriteFile(name, "-1\nBATCH RUN INTERRUPTED\n [EC : 326400]\n/tmp/w/Process.working\n\n");
   EXPECT_EQ(vlr::cli::ReadErrorFile(name, message), 326400);
   EXPECT_EQ(message, "BATCH RUN INTERRUPTED (/tmp/w/Process.working)");
   std::remove(name.c_str());
@@ -160,11 +156,11 @@ const std::map<std::string, std::string> kNoHost = {{"VELORAN_INIT_DIR", ""},
                                                     {"VELORAN_WORKING_FILE", ""},
                                                     {"windir", ""}};
 
-class CommandLineRuns : public vlr_test::HostRunTest {
+class CommandLineRuns : public HostRunTest {
  protected:
   static const synth_test::SynthRun& synth() { return scene("--size tiny --pass descending"); }
   static std::string truth(const std::string& section, const std::string& key) {
-    return vlr_test::Truth(synth(), section, key);
+    return Truth(synth(), section, key);
   }
   // An installed copy of the tool whose auxiliary list is the generator's.
   static const std::string& prefix() {
@@ -172,7 +168,7 @@ class CommandLineRuns : public vlr_test::HostRunTest {
       const std::string prefix = folder("prefix");
       fs::create_directories(prefix + "bin");
       fs::copy(VLR_BUILD_DIR "/share", prefix + "share", fs::copy_options::recursive);
-      fs::copy_file(vlr_test::ToolPath(), prefix + "bin/import_wss");
+      fs::copy_file(ToolPath(), prefix + "bin/import_wss");
       fs::copy_file(VLR_BUILD_DIR "/bin/main_delete_file", prefix + "bin/main_delete_file");
       useAuxiliaryListOf(synth(), prefix + "share/import_wss/des/");
       return prefix;
@@ -265,11 +261,10 @@ TEST_F(CommandLineRuns, CommandsWithDefaultsOptionsAndWrongInputs) {
   for (const CliCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string dir = folder(c.name);
-    std::vector<std::string> argv = {
-        "/usr/bin/env", "-C", dir,
-        c.installedCopy ? prefix() + "bin/import_wss" : vlr_test::ToolPath()};
+    std::vector<std::string> argv = {"/usr/bin/env", "-C", dir,
+                                     c.installedCopy ? prefix() + "bin/import_wss" : ToolPath()};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
-    const RunResult& r = results[c.name] = vlr_test::RunProgram(argv, kNoHost, true);
+    const RunResult& r = results[c.name] = RunProgram(argv, kNoHost, true);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.err.find_first_of("\r\033"), std::string::npos);  // no terminal, no bar
     for (const std::string& s : c.errHas) EXPECT_THAT(r.err, HasSubstr(s));
@@ -277,7 +272,7 @@ TEST_F(CommandLineRuns, CommandsWithDefaultsOptionsAndWrongInputs) {
     EXPECT_TRUE(c.args.back() != "--quiet" || r.err.empty()) << r.err;
     for (const std::string& w : c.written) EXPECT_TRUE(Exists(dir + w)) << w;
     // The run's private folder never stays; a refused run writes nothing.
-    for (const std::string& name : vlr_test::FolderNames(dir)) {
+    for (const std::string& name : FolderNames(dir)) {
       EXPECT_THAT(name, Not(HasSubstr(".import_wss-run-")));
       EXPECT_FALSE(c.written.empty()) << "left behind: " << name;
     }
@@ -332,17 +327,16 @@ TEST_F(CommandLineRuns, CtrlCStopsTheRunThroughTheWithdrawal) {
       "err += p.stderr.read()\n"
       "sys.stderr.write(err)\n"
       "sys.exit(p.wait())\n";
-  const RunResult r =
-      vlr_test::RunProgram({"/usr/bin/python3", "-c", script, dir, vlr_test::ToolPath(), "import",
-                            big.product, "-o", "R", "--aux-dir", big.dir},
-                           kNoHost, true);
+  const RunResult r = RunProgram({"/usr/bin/python3", "-c", script, dir, ToolPath(), "import",
+                                  big.product, "-o", "R", "--aux-dir", big.dir},
+                                 kNoHost, true);
   EXPECT_EQ(r.status, 130) << r.err;
   EXPECT_THAT(r.err, HasSubstr("stopped by Ctrl-C (error 326400"));
   EXPECT_THAT(r.err, Not(HasSubstr("Done 100 %")));
   // The records kept beside the output; no list file of an unfinished import.
   EXPECT_THAT(ReadFile(dir + "R.log"), HasSubstr("[ERROR ID : 326400]"));
   EXPECT_FALSE(Exists(dir + "R"));
-  for (const std::string& name : vlr_test::FolderNames(dir))
+  for (const std::string& name : FolderNames(dir))
     EXPECT_THAT(name, Not(HasSubstr(".import_wss-run-")));
 }
 

@@ -24,23 +24,25 @@
 #include "synth_run.h"
 #include "truth_math.h"
 
+using namespace vlr_test;
+
 namespace {
 
-class Conversion : public vlr_test::SuiteTest {
+class Conversion : public SuiteTest {
  protected:
   static void SetUpTestSuite() {
     run_ = new synth_test::SynthRun(synth_test::run_synth("--seed 3"));
     ASSERT_EQ(run_->exit_code, 0);
     // The line copy reports its progress to the host's working file.
     NVLR_UTILITY_ResetForTesting();
-    host_ = new vlr_test::TempInstallation;
+    host_ = new TempInstallation;
     host_->hostFiles();
     vlr_detail::suite().workingFile = host_->workingFile();
     images_conf conf;
     images ex(conf);
     std::snprintf(ex.input.ASA_level1_filename, kImagesNameSize, "%s", run_->product.c_str());
     std::snprintf(ex.input.ASA_dor_vor, kImagesNameSize, "%s%s", run_->dir.c_str(),
-                  vlr_test::Truth(*run_, "Scene", "OrbitFile").c_str());
+                  Truth(*run_, "Scene", "OrbitFile").c_str());
     std::snprintf(ex.output.OutputFile, kImagesNameSize, "%sR", run_->dir.c_str());
     ASSERT_EQ(ex.run(), 0);
     NVLR_UTILITY_ResetForTesting();
@@ -59,7 +61,7 @@ class Conversion : public vlr_test::SuiteTest {
   }
 
   static double value(const std::string& section, const std::string& key) {
-    return vlr_test::TruthNumber(*run_, section, key);
+    return TruthNumber(*run_, section, key);
   }
 
   // Copies raster k with its header and pattern raster to "<working>name".
@@ -89,11 +91,11 @@ class Conversion : public vlr_test::SuiteTest {
   }
 
   static synth_test::SynthRun* run_;
-  static vlr_test::TempInstallation* host_;
+  static TempInstallation* host_;
 };
 
 synth_test::SynthRun* Conversion::run_ = nullptr;
-vlr_test::TempInstallation* Conversion::host_ = nullptr;
+TempInstallation* Conversion::host_ = nullptr;
 
 inline CDescriptionField* F(CDescriptionHeader& h, const char* path) {
   return getField(h, path);
@@ -121,13 +123,12 @@ inline std::string OtherInfoValue(CDescriptionHeader& h, const std::string& key)
 
 TEST_F(Conversion, SubSwathHeaderHoldsEveryMappedValue) {
   const int k = 2;
-  const std::string s = vlr_test::SubSwath(k);
+  const std::string s = SubSwath(k);
   const std::string raster = copySwath(k, "R2");
   const std::string name = raster + "_slc_hdr";
-  vlr_test::WriteFile(name + "_orb.sml", "an older orbit header");
-  ASSERT_EQ(writehdr_kestova((raster + ".hdr").c_str(), name.c_str(), vlr_test::kSampleXca.c_str()),
-            0);
-  EXPECT_FALSE(vlr_test::Exists(name + "_orb.sml"));
+  WriteFile(name + "_orb.sml", "an older orbit header");
+  ASSERT_EQ(writehdr_kestova((raster + ".hdr").c_str(), name.c_str(), kSampleXca.c_str()), 0);
+  EXPECT_FALSE(Exists(name + "_orb.sml"));
   EXPECT_EQ(ckerr_count(), 0);
   const auto lib = library(raster + ".hdr");
   const auto hp = suiteHeader(name);
@@ -148,8 +149,8 @@ TEST_F(Conversion, SubSwathHeaderHoldsEveryMappedValue) {
 
   // Doppler centroid and rate of the sub-swath.
   double dopTime = 0, dopC0 = 0, dopC1 = 0;
-  ASSERT_EQ(std::sscanf(vlr_test::Truth(*run_, s, "DopplerRecord0").c_str(), "%lf %lf %lf",
-                        &dopTime, &dopC0, &dopC1),
+  ASSERT_EQ(std::sscanf(Truth(*run_, s, "DopplerRecord0").c_str(), "%lf %lf %lf", &dopTime, &dopC0,
+                        &dopC1),
             3);
   ASSERT_EQ(I(h, "nDopCenDataSet"), 2);
   EXPECT_NEAR(truth::Sec85(S(h, "DopCenRefTime")), dopTime, 1e-6);
@@ -199,7 +200,7 @@ TEST_F(Conversion, SubSwathHeaderHoldsEveryMappedValue) {
   const auto rows = OtherInfo(h);
   ASSERT_EQ(rows.size(), keys.size());
   for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(rows[i].first, keys[i]);
-  EXPECT_EQ(rows[1].second, vlr_test::Truth(*run_, "Scene", "SensingStartText"));
+  EXPECT_EQ(rows[1].second, Truth(*run_, "Scene", "SensingStartText"));
   // The writer of the suite header names this program.
   EXPECT_EQ(rows[5].second, kVeloranIdentification);
   EXPECT_FALSE(isSet(F(h, "EnvisatFixHeader.PRODUCT")));
@@ -281,17 +282,17 @@ TEST_F(Conversion, HeadersDescribedAsTheyAreOrRefused) {
       continue;
     }
     EXPECT_EQ(code, 1);
-    EXPECT_FALSE(vlr_test::Exists(raster + "_slc.sml"));
-    EXPECT_FALSE(vlr_test::Exists(raster + "_slc.hdr"));
+    EXPECT_FALSE(Exists(raster + "_slc.sml"));
+    EXPECT_FALSE(Exists(raster + "_slc.hdr"));
   }
   EXPECT_NE(processLog().find("PROCESSING ERROR: Wrong Polarization Type"), std::string::npos);
 
-  vlr_test::WriteFile(work("empty.hdr"), "<?xml version=\"1.0\"?>\n<TessalXmlDoc/>\n");
+  WriteFile(work("empty.hdr"), "<?xml version=\"1.0\"?>\n<TessalXmlDoc/>\n");
   for (const std::string& bad :
        {work("absent.hdr"), work("empty.hdr"), work(std::string(600, 'x'))})
     EXPECT_EQ(writehdr_kestova(bad.c_str(), work("A_hdr").c_str(), nullptr), 1) << bad;
   EXPECT_EQ(writehdr_kestova(nullptr, work("A_hdr").c_str(), nullptr), 1);
-  EXPECT_FALSE(vlr_test::Exists(work("A.sml")));
+  EXPECT_FALSE(Exists(work("A.sml")));
   EXPECT_EQ(ckerr_count(), 0);
 }
 
@@ -377,22 +378,20 @@ TEST_F(Conversion, InconsistentSuiteHeadersAreRefused) {
 
   // An installation whose key file lacks a field the mapping reads.
   writeKeyFile("sar_processing", "[sar_processing]\nRank = I\n");
-  EXPECT_EQ(vlr_test::RaisedCode([&] { readhdr_kestova(name.c_str(), gs.get()); }),
-            vlr::kCodeFieldNotFound);
+  EXPECT_EQ(RaisedCode([&] { readhdr_kestova(name.c_str(), gs.get()); }), vlr::kCodeFieldNotFound);
 }
 
 TEST_F(Conversion, Tessal2kestovaConvertsAndMovesEverySubSwath) {
   const std::string root = work("R");
   for (int k = 1; k <= 5; ++k) copySwath(k, "R" + std::to_string(k));
-  vlr_test::WriteFile(root + "3_slc", "an older raster");
-  ASSERT_EQ(tessal2kestova(root.c_str(), vlr_test::kSampleXca.c_str(), 1), 0);
+  WriteFile(root + "3_slc", "an older raster");
+  ASSERT_EQ(tessal2kestova(root.c_str(), kSampleXca.c_str(), 1), 0);
   for (int k = 1; k <= 5; ++k) {
     SCOPED_TRACE(k);
     const std::string n = root + std::to_string(k);
-    EXPECT_EQ(vlr_test::ReadFile(n + "_slc"),
-              vlr_test::ReadFile(run_->dir + "R" + std::to_string(k)));
+    EXPECT_EQ(ReadFile(n + "_slc"), ReadFile(run_->dir + "R" + std::to_string(k)));
     // Lines with a prefix: a virtual raster, no ENVI header.
-    EXPECT_FALSE(vlr_test::Exists(n + "_slc.hdr"));
+    EXPECT_FALSE(Exists(n + "_slc.hdr"));
   }
   EXPECT_EQ(ckerr_count(), 0);
 
@@ -401,8 +400,8 @@ TEST_F(Conversion, Tessal2kestovaConvertsAndMovesEverySubSwath) {
   for (int k = 1; k <= 5; ++k) copySwath(k, "Q" + std::to_string(k));
   std::remove((other + "3").c_str());
   EXPECT_EQ(tessal2kestova(other.c_str(), nullptr), vlr::kLibMissing);
-  EXPECT_TRUE(vlr_test::Exists(other + "2_slc"));
-  EXPECT_FALSE(vlr_test::Exists(other + "4_slc.sml"));
+  EXPECT_TRUE(Exists(other + "2_slc"));
+  EXPECT_FALSE(Exists(other + "4_slc.sml"));
   EXPECT_NE(processLog().find("Cannot rename file " + other + "3"), std::string::npos);
 
   EXPECT_EQ(tessal2kestova(work(std::string(510, 'r')).c_str(), nullptr, 0), 1);
@@ -420,10 +419,10 @@ TEST_F(Conversion, ComposedProductCarriesTheAuxiliaryFileHeaders) {
   });
   // Not "O_hdr": its ENVI header "O.hdr" would replace the library header.
   const std::string name = work("M_hdr");
-  ASSERT_EQ(writehdr_kestova(hdr.c_str(), name.c_str(), vlr_test::kSampleXca.c_str()), 0);
+  ASSERT_EQ(writehdr_kestova(hdr.c_str(), name.c_str(), kSampleXca.c_str()), 0);
   EXPECT_EQ(ckerr_count(), 0);
   for (const char* temporary : {"_tmp1_hdr", "_tmp2_hdr"})
-    EXPECT_FALSE(vlr_test::Exists(name + temporary)) << temporary;
+    EXPECT_FALSE(Exists(name + temporary)) << temporary;
   const auto h = suiteHeader(name);
   // The range looks the multilook states; its lines keep the input spacing.
   EXPECT_EQ(std::make_tuple(I(*h, "NAzimuthLooks"), I(*h, "NRangeLooks")), std::make_tuple(1, 7));
@@ -435,15 +434,15 @@ TEST_F(Conversion, ComposedProductCarriesTheAuxiliaryFileHeaders) {
   EXPECT_EQ(S(*h, "EnvisatFixHeader.DS_SIZE"), "+00000000000000026552<bytes>");
 
   // Auxiliary files that cannot give their headers.
-  const std::string xca = vlr_test::ReadFile(vlr_test::kSampleXca);
-  vlr_test::WriteFile(work("short_mph"), xca.substr(0, 1000));
-  vlr_test::WriteFile(work("short_sph"), xca.substr(0, 1300));
+  const std::string xca = ReadFile(kSampleXca);
+  WriteFile(work("short_mph"), xca.substr(0, 1000));
+  WriteFile(work("short_sph"), xca.substr(0, 1300));
   std::string noSize = xca;
   noSize.replace(1104, 8, "SPH_SIZX");
-  vlr_test::WriteFile(work("no_size"), noSize);
+  WriteFile(work("no_size"), noSize);
   std::string binary = xca;
   binary[1247 + 10] = '\0';
-  vlr_test::WriteFile(work("binary_sph"), binary);
+  WriteFile(work("binary_sph"), binary);
   const struct {
     std::string aux;
     int code;
@@ -453,7 +452,7 @@ TEST_F(Conversion, ComposedProductCarriesTheAuxiliaryFileHeaders) {
     SCOPED_TRACE(c.aux);
     EXPECT_EQ(writehdr_kestova(hdr.c_str(), name.c_str(), c.aux.c_str()), c.code);
     for (const char* temporary : {"_tmp1_hdr", "_tmp2_hdr"})
-      EXPECT_FALSE(vlr_test::Exists(name + temporary)) << temporary;
+      EXPECT_FALSE(Exists(name + temporary)) << temporary;
     EXPECT_EQ(ckerr_count(), 0);
   }
 
@@ -462,9 +461,7 @@ TEST_F(Conversion, ComposedProductCarriesTheAuxiliaryFileHeaders) {
   gs->GSdisable(GeneralSAR::GS_ORBIT);
   gs->GSdisable(GeneralSAR::GS_STATEVECTORS);
   ASSERT_EQ(gs->GSwrite(work("P.hdr").c_str()), 0);
-  EXPECT_EQ(
-      writehdr_kestova(work("P.hdr").c_str(), work("P_hdr").c_str(), vlr_test::kSampleXca.c_str()),
-      1);
+  EXPECT_EQ(writehdr_kestova(work("P.hdr").c_str(), work("P_hdr").c_str(), kSampleXca.c_str()), 1);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ constexpr int kSlantResolution = 150;
 // A descending scene on the real DOR_VOR orbit, an ascending one on DOR_POR.
 constexpr const char* kVor = "--size tiny --pass descending";
 const std::string kPor =
-    "--size tiny --pass ascending --polarisation VV --seed 3 --orbit " + vlr_test::kSamplePor;
+    "--size tiny --pass ascending --polarisation VV --seed 3 --orbit " + kSamplePor;
 
 // The time and quality prefix of every line, and a complex float sample.
 constexpr size_t kLinePrefix = 17, kRasterSample = 8;
@@ -58,20 +58,19 @@ struct CommandRun {
   Outcome outcome;
 };
 
-class Import : public vlr_test::HostRunTest {
+class Import : public HostRunTest {
  protected:
   static const SynthRun& descending() { return scene(kVor); }
   static Outcome runTool(const std::vector<std::string>& args) {
-    return vlr_test::RunAsHost(inst(), kImport, args);
+    return RunAsHost(inst(), kImport, args);
   }
 };
 
 void ExpectImportSuccess(const Outcome& o, const std::vector<std::string>& args) {
-  vlr_test::ExpectSuccessRecords(o, "Import ESA Products",
-                                 "\nINPUT ASA : [ " + args[kProduct] + " ]\nINPUT DORIS : [ " +
-                                     args[kImportDoris] + " ]\nINPUT ASA_XCA : [ " +
-                                     args[kImportXca] + " ]\nOUTPUT ROOT NAME : [ " +
-                                     args[kImportRoot] + " ]");
+  ExpectSuccessRecords(o, "Import ESA Products",
+                       "\nINPUT ASA : [ " + args[kProduct] + " ]\nINPUT DORIS : [ " +
+                           args[kImportDoris] + " ]\nINPUT ASA_XCA : [ " + args[kImportXca] +
+                           " ]\nOUTPUT ROOT NAME : [ " + args[kImportRoot] + " ]");
 }
 
 // The two-way elevation gains 10^(dB/20) at 0.05-degree steps against the generator's parabola.
@@ -258,7 +257,7 @@ TEST_F(Import, ASecondImportOverTheSameRootReplacesEverything) {
     for (const char* suffix : {".hdr", "_pattern", "_slc", "_slc.sml", "_slc.vrt"})
       expected.insert("R" + std::to_string(k) + suffix);
   }
-  EXPECT_EQ(vlr_test::FolderNames(dir), expected);
+  EXPECT_EQ(FolderNames(dir), expected);
 
   // A failing import over the same root takes the list file with it.
   std::vector<std::string> failing = args;
@@ -266,8 +265,7 @@ TEST_F(Import, ASecondImportOverTheSameRootReplacesEverything) {
   std::string bytes = ReadFile(second.product);
   bytes[bytes.find("MDS1_TX_RX_POLAR=\"") + 18] = 'X';  // no import knows "X/H"
   WriteFile(failing[kProduct], bytes);
-  vlr_test::ExpectFailureRecords(runTool(failing), 1, "", "Import ESA Products",
-                                 "Wrong Polarization Type");
+  ExpectFailureRecords(runTool(failing), 1, "", "Import ESA Products", "Wrong Polarization Type");
   EXPECT_FALSE(Exists(root));
 }
 
@@ -298,7 +296,7 @@ struct Gcp {
   double pixel = 0, line = 0, lon = 0, lat = 0;
 };
 
-class MultilookCommand : public vlr_test::HostRunTest {
+class MultilookCommand : public HostRunTest {
  protected:
   void TearDown() override { parameters({}); }
   static const SynthRun& vor() { return scene(kVor); }
@@ -318,7 +316,7 @@ class MultilookCommand : public vlr_test::HostRunTest {
     for (const auto& [at, value] : set) m.args[at] = value;
     parameters(edits);
     useAuxiliaryListOf(run);
-    m.outcome = vlr_test::RunAsHost(inst(), kMultilook, m.args);
+    m.outcome = RunAsHost(inst(), kMultilook, m.args);
     parameters({});
     return m;
   }
@@ -343,10 +341,9 @@ class MultilookCommand : public vlr_test::HostRunTest {
 };
 
 void ExpectSuccess(const Outcome& o, const std::vector<std::string>& args) {
-  vlr_test::ExpectSuccessRecords(o, "Multilooking ASA WSS",
-                                 "\nINPUT ASA_RS : [ " + args[kProduct] +
-                                     " ]\nOUTPUT ROOT NAME : [ " + args[kRoot] +
-                                     " ]\nINPUT DORIS : [ " + args[kDoris] + " ]");
+  ExpectSuccessRecords(o, "Multilooking ASA WSS",
+                       "\nINPUT ASA_RS : [ " + args[kProduct] + " ]\nOUTPUT ROOT NAME : [ " +
+                           args[kRoot] + " ]\nINPUT DORIS : [ " + args[kDoris] + " ]");
 }
 
 // The output over root ("_gr" or "_pwr") beside the import's list file, no other geometry's files.
@@ -430,8 +427,7 @@ void ExpectTiff(const SynthRun& run, const std::string& output) {
   const long samples = std::lround(Number(f, "NrOfPixelsPerLine"));
   EXPECT_EQ(Field(ReadSml(output + ".tif.sml"), "CellType"), "UNSIGNED_BYTE");
 
-  const vlr_test::RunResult r =
-      vlr_test::RunProgram({"/usr/bin/env", "gdalinfo", output + ".tif"}, {}, true);
+  const RunResult r = RunProgram({"/usr/bin/env", "gdalinfo", output + ".tif"}, {}, true);
   ASSERT_EQ(r.status, 0) << r.err;
   int width = 0, height = 0;
   std::vector<Gcp> gcps;
@@ -599,7 +595,7 @@ TEST_F(MultilookCommand, TiffOpensInGdalWithControlPointsOnTheScene) {
 TEST_F(MultilookCommand, AWithdrawnRunLeavesNothingBehind) {
   ASSERT_EQ(groundRun().outcome.status, 0) << groundRun().outcome.error;
   const std::string earlierDir = folder("ground");
-  const std::map<std::string, std::string> earlier = vlr_test::FolderFiles(earlierDir);
+  const std::map<std::string, std::string> earlier = FolderFiles(earlierDir);
   ASSERT_GT(earlier.size(), 20u);
 
   const struct {
@@ -622,16 +618,16 @@ TEST_F(MultilookCommand, AWithdrawnRunLeavesNothingBehind) {
         import ? ImportArguments(vor(), orbitOf(vor()), dir + "R") : arguments(vor(), dir + "R");
     if (!import) args[kGroundRange] = args[kTiff] = kOK;
     useAuxiliaryListOf(vor());
-    const Outcome o = vlr_test::RunAsHost(
+    const Outcome o = RunAsHost(
         inst(), c.word, args,
         {{"VELORAN_TEST_WITHDRAW_AT", std::string(c.phase) + "@" + std::to_string(c.percent)}});
-    vlr_test::ExpectFailureRecords(o, 326400, c.byTiffCheck ? "" : inst().workingFile() + "\n",
-                                   import ? "Import ESA Products" : "Multilooking ASA WSS",
-                                   "[ERROR ID : 326400]");
-    EXPECT_EQ(vlr_test::FolderNames(dir), std::set<std::string>());
+    ExpectFailureRecords(o, 326400, c.byTiffCheck ? "" : inst().workingFile() + "\n",
+                         import ? "Import ESA Products" : "Multilooking ASA WSS",
+                         "[ERROR ID : 326400]");
+    EXPECT_EQ(FolderNames(dir), std::set<std::string>());
   }
   parameters({});
-  EXPECT_TRUE(vlr_test::FolderFiles(earlierDir) == earlier) << "an earlier run's outputs changed";
+  EXPECT_TRUE(FolderFiles(earlierDir) == earlier) << "an earlier run's outputs changed";
   EXPECT_TRUE(Exists(vor().product));
 }
 
@@ -756,11 +752,11 @@ TEST_F(MultilookCommand, EveryFailureEndsWithItsCodeInTheRecords) {
         import ? ImportArguments(run, orbitOf(run), dir + "R") : arguments(run, dir + "R");
     useAuxiliaryListOf(run);
     c.prepare(dir, args);
-    const std::set<std::string> prepared = vlr_test::FolderNames(dir);
-    const Outcome o = vlr_test::RunAsHost(inst(), c.word, args);
-    vlr_test::ExpectFailureRecords(
-        o, c.code, c.extra, import ? "Import ESA Products" : "Multilooking ASA WSS", c.logText);
-    EXPECT_EQ(vlr_test::FolderNames(dir), prepared);
+    const std::set<std::string> prepared = FolderNames(dir);
+    const Outcome o = RunAsHost(inst(), c.word, args);
+    ExpectFailureRecords(o, c.code, c.extra,
+                         import ? "Import ESA Products" : "Multilooking ASA WSS", c.logText);
+    EXPECT_EQ(FolderNames(dir), prepared);
     parameters({});
   }
 }

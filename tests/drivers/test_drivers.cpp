@@ -8,7 +8,7 @@
 #include "installation.h"
 #include "profile/profile.h"
 
-using vlr_test::WriteFile;
+using namespace vlr_test;
 
 namespace {
 

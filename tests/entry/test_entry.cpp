@@ -13,12 +13,7 @@ using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-using vlr_test::Exists;
-using vlr_test::MaskLocalTimes;
-using vlr_test::ReadFile;
-using vlr_test::RunResult;
-using vlr_test::TempInstallation;
-using vlr_test::WriteFile;
+using namespace vlr_test;
 
 namespace {
 
@@ -114,7 +109,7 @@ TEST(ToolLogs, ErrorLinesStayOutOfTheLogsAndTheTraceIsArchivedOnRequest) {
     if (!c.save) {
       EXPECT_THAT(ReadFile(inst.working() + "_cerr.txt"), HasSubstr("[EC : 456963]"));
     }
-    const std::string names = vlr_test::RunProgram({"/bin/ls", inst.working()}, {}, true).out;
+    const std::string names = RunProgram({"/bin/ls", inst.working()}, {}, true).out;
     EXPECT_THAT(names, HasSubstr("_trace.txt"));
     const std::regex archive(R"(Process\d{14}\.\d{6}\.trace)");
     const std::vector<std::string> archives(

@@ -31,9 +31,7 @@ namespace {
 
 using synth_test::SynthRun;
 
-using vlr_test::Exists;
-using vlr_test::Truth;
-using vlr_test::TruthNumber;
+using namespace vlr_test;
 
 // Extracts a generated product into <dir>R, with its own orbit file unless another is given.
 int Extract(const SynthRun& run, images_conf& conf, images* out, const char* orbit = nullptr) {
@@ -54,7 +52,7 @@ class HostWorkingFile : public ::testing::Environment {
     inst_.hostFiles();
     vlr_detail::suite().workingFile = inst_.workingFile();
   }
-  vlr_test::TempInstallation inst_;
+  TempInstallation inst_;
 };
 ::testing::Environment* const kHostWorkingFile =
     ::testing::AddGlobalTestEnvironment(new HostWorkingFile);
@@ -299,7 +297,7 @@ TEST(DamagedAnnotation, RecordsThatDoNotFitAreLeftOut) {
   bytes.replace(offset + kRecord + kBeam, 3, "SS3");
   const char quietNaN[4] = {0x7f, static_cast<char>(0xc0), 0, 0};
   bytes.replace(offset + 3 * kRecord + kFirstGain + 8, 4, quietNaN, 4);
-  vlr_test::WriteFile(run.product, bytes);
+  WriteFile(run.product, bytes);
 
   images_conf conf;
   images ex(conf);
@@ -380,7 +378,7 @@ TEST(WithoutExtraction, SingleImageProductIsDescribedInPlace) {
   images_conf failing;
   failing.ExtractData = 0;
   images late(failing);
-  EXPECT_NE(Extract(run, failing, &late, vlr_test::kSamplePor.c_str()), 0);
+  EXPECT_NE(Extract(run, failing, &late, kSamplePor.c_str()), 0);
   EXPECT_EQ(late.rasterName(0), run.product);  // the failure came after the names
   EXPECT_EQ(synth_test::read_file(run.product), before);
   EXPECT_FALSE(Exists(run.product + ".hdr"));
@@ -445,16 +443,15 @@ TEST(ElevationPattern, RecordsThatCannotMakeAPatternAreNamed) {
 
 // The three parameter blocks read from a parameter file: every key but "ExtractData" is needed.
 TEST(ImagesParameters, BlocksReadFromAParameterFile) {
-  const vlr_test::TempInstallation inst;
+  const TempInstallation inst;
   const std::string full = inst.working() + "full.par", part = inst.working() + "part.par";
-  vlr_test::WriteFile(
-      full,
-      "[imagesConfiguration]\nMemory = 512\nReportLevel = 3\nReportFilename = r.txt\n"
-      "Incore = 1\nVerbose = 1\n\n[imagesInput]\nASA_level1_filename = p.N1\n"
-      "ASA_dor_vor = orbit\nASA_INS_Filename = ins\n\n[imagesOutput]\nOutputFile = out/R\n");
-  vlr_test::WriteFile(part,
-                      "[imagesConfiguration]\nMemory = 512\nReportLevel = 3\nIncore = 1\n"
-                      "Verbose = 1\nExtractData = 0\n");
+  WriteFile(full,
+            "[imagesConfiguration]\nMemory = 512\nReportLevel = 3\nReportFilename = r.txt\n"
+            "Incore = 1\nVerbose = 1\n\n[imagesInput]\nASA_level1_filename = p.N1\n"
+            "ASA_dor_vor = orbit\nASA_INS_Filename = ins\n\n[imagesOutput]\nOutputFile = out/R\n");
+  WriteFile(part,
+            "[imagesConfiguration]\nMemory = 512\nReportLevel = 3\nIncore = 1\n"
+            "Verbose = 1\nExtractData = 0\n");
   images_conf c;
   images_input in;
   images_output out;
@@ -487,7 +484,7 @@ TEST(ImagesParameters, BlocksReadFromAParameterFile) {
     set_flg_report(0);
     EXPECT_EQ(blank->checkpar(), 10);
     set_flg_report(1);
-    EXPECT_EQ(vlr_test::RaisedCode([blank = blank] { blank->checkpar(); }), code);
+    EXPECT_EQ(RaisedCode([blank = blank] { blank->checkpar(); }), code);
   }
   set_flg_report(level);
 }

@@ -158,7 +158,7 @@ TEST_F(GeocodeProducts, PointTargetsWhereTheTruthPutsThem) {
   double squares = 0.0;
   for (int i = 0; i < targets; ++i) {
     double daz = 0, drg = 0, lat = 0, lon = 0;
-    ASSERT_EQ(std::sscanf(vlr_test::Truth(p.run, "Pattern", "Target" + std::to_string(i)).c_str(),
+    ASSERT_EQ(std::sscanf(Truth(p.run, "Pattern", "Target" + std::to_string(i)).c_str(),
                           "%lf %lf %lf %lf", &daz, &drg, &lat, &lon),
               4);
     const auto e = toPixel(lon, lat);

@@ -25,7 +25,7 @@
 
 namespace mlook_test {
 
-constexpr double kHalfSpeedOfLight = 149896229.0;
+using namespace vlr_test;
 // Ground sampling step of the installed parameter file, m.
 constexpr double kGroundStep = 75.0;
 
@@ -74,7 +74,7 @@ struct Output {
   int looks = 0, decimation = 0;
 };
 
-class MultilookTest : public vlr_test::SuiteTest {
+class MultilookTest : public SuiteTest {
  protected:
   void SetUp() override {
     SuiteTest::SetUp();
@@ -99,16 +99,14 @@ class MultilookTest : public vlr_test::SuiteTest {
     images ex(conf);
     std::snprintf(ex.input.ASA_level1_filename, kImagesNameSize, "%s", p->run.product.c_str());
     std::snprintf(ex.input.ASA_dor_vor, kImagesNameSize, "%s%s", p->run.dir.c_str(),
-                  vlr_test::Truth(p->run, "Scene", "OrbitFile").c_str());
+                  Truth(p->run, "Scene", "OrbitFile").c_str());
     p->root = p->run.dir + "R";
     std::snprintf(ex.output.OutputFile, kImagesNameSize, "%s", p->root.c_str());
     EXPECT_EQ(ex.run(), 0);
     EXPECT_EQ(tessal2kestova(p->root.c_str(), xca(*p).c_str()), 0);
     return *(cache[args] = std::move(p));
   }
-  static std::string xca(const Imported& p) {
-    return p.run.dir + vlr_test::Truth(p.run, "Scene", "XcaFile");
-  }
+  static std::string xca(const Imported& p) { return p.run.dir + Truth(p.run, "Scene", "XcaFile"); }
 
   // Multilooks `p` into "<working>name"; `edit` changes the blocks, `inspect` sees the processor.
   Output multilook(const Imported& p, const std::string& name, bool ground,
@@ -116,7 +114,7 @@ class MultilookTest : public vlr_test::SuiteTest {
                    const std::function<void(mlook&)>& inspect = nullptr) {
     Output out;
     mlook_conf conf;
-    const std::string file = vlr_test::SourceDir() + "/data/install/parameters_multilook.hdr";
+    const std::string file = SourceDir() + "/data/install/parameters_multilook.hdr";
     EXPECT_EQ(conf.readpar(file.c_str()), 0);
     EXPECT_EQ(conf.checkpar(), 0);
     conf.Sl2Gr = ground ? 1 : 0;
@@ -159,7 +157,7 @@ class MultilookTest : public vlr_test::SuiteTest {
   static std::unique_ptr<synth::DorisTrajectory> trajectory(const Imported& p) {
     auto t = std::make_unique<synth::DorisTrajectory>();
     std::string error;
-    EXPECT_TRUE(t->load(p.run.dir + vlr_test::Truth(p.run, "Scene", "OrbitFile"), &error)) << error;
+    EXPECT_TRUE(t->load(p.run.dir + Truth(p.run, "Scene", "OrbitFile"), &error)) << error;
     return t;
   }
 

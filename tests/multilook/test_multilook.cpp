@@ -247,8 +247,8 @@ TEST_F(MultilookUniformScene, BurstSelectionSetsTheOutputSpan) {
     c.DeleteTempFile = 0;
   });
   for (int k = 1; k <= kMlookSwaths; ++k) {
-    EXPECT_FALSE(vlr_test::Exists(o.name + "SS" + std::to_string(k)));
-    EXPECT_TRUE(vlr_test::Exists(kept.name + "SS" + std::to_string(k)));
+    EXPECT_FALSE(Exists(o.name + "SS" + std::to_string(k)));
+    EXPECT_TRUE(Exists(kept.name + "SS" + std::to_string(k)));
   }
 }
 
@@ -292,26 +292,26 @@ TEST_F(MultilookUniformScene, BurstTimesFollowTheBurstStructure) {
   const size_t third = 2 * static_cast<size_t>(p.swath(1, "LinesPerBurst")) * line;
   ASSERT_LT(third + 12, bytes.size());
   bytes[third + 3] -= 1;  // one day earlier
-  vlr_test::WriteFile(raster, std::string(bytes.begin(), bytes.end()));
+  WriteFile(raster, std::string(bytes.begin(), bytes.end()));
   const Output damaged = multilook(Imported{p.run, root}, "T_pwr", false);
   ASSERT_EQ(damaged.code, 0);
   EXPECT_TRUE(damaged.image.v == plain().image.v);
   // Sub-swaths may differ in line interval by rounding (below 1e-3), not by more.
-  std::string sml = vlr_test::ReadFile(root + "2_slc.sml");
+  std::string sml = ReadFile(root + "2_slc.sml");
   const size_t az = sml.find("<PixelSpacingAz>") + 16;
   ASSERT_GT(az, 16u);
   const double spacing = std::stod(sml.substr(az));
   for (const auto& [scale, code] : {std::pair{1.0004, 0}, {1.003, vlr::kLibInconsistent}}) {
     std::string edited = sml;
     edited.replace(az, sml.find('<', az) - az, std::to_string(spacing * scale));
-    vlr_test::WriteFile(root + "2_slc.sml", edited);
+    WriteFile(root + "2_slc.sml", edited);
     EXPECT_EQ(multilook(Imported{p.run, root}, "I_pwr", false).code, code) << scale;
   }
   EXPECT_NE(processLog().find("Sub-swaths with different line intervals"), std::string::npos);
   // A sub-swath header without a burst cycle is refused.
   const size_t at = sml.find("<Inter_Burst_Time>") + 18;
   ASSERT_GT(at, 18u);
-  vlr_test::WriteFile(root + "2_slc.sml", sml.replace(at, sml.find('<', at) - at, "0"));
+  WriteFile(root + "2_slc.sml", sml.replace(at, sml.find('<', at) - at, "0"));
   EXPECT_EQ(multilook(Imported{p.run, root}, "Z_pwr", false).code, vlr::kLibInconsistent);
   EXPECT_NE(processLog().find("burst cycle or range time not positive"), std::string::npos);
   ASSERT_EQ(std::remove((root + "3_slc").c_str()), 0);
@@ -357,7 +357,7 @@ TEST_F(MultilookParameters, MissingKeysAndRanges) {
       "RgWinLen = 10\nW1 = 0.3\nMemory = 64\nReportLevel = 2\nReportFilename = r.txt\n"
       "Incore = 0\nVerbose = 1\n";
   mlook_conf conf;
-  vlr_test::WriteFile(work("conf.hdr"), text);
+  WriteFile(work("conf.hdr"), text);
   EXPECT_EQ(conf.readpar(work("conf.hdr").c_str()), 1);
   EXPECT_EQ(std::make_tuple(conf.Verbose, conf.DeleteTempFile), std::make_tuple(1, 1));
   EXPECT_EQ(conf.checkpar(), 0);
@@ -371,7 +371,7 @@ TEST_F(MultilookParameters, MissingKeysAndRanges) {
     }
   EXPECT_NE(processLog().find("GrResolution = 0 is outside 1 to 1000"), std::string::npos);
   mlook_input input;
-  vlr_test::WriteFile(work("in.hdr"), "[mlookInput]\nLevel1Filename = R\n");
+  WriteFile(work("in.hdr"), "[mlookInput]\nLevel1Filename = R\n");
   EXPECT_EQ(input.readpar(work("in.hdr").c_str()), 1);
   EXPECT_EQ(input.BurstsToProcess, 0);
   // A sub-swath name longer than the name fields is refused as such, not as a missing file.

@@ -11,7 +11,7 @@
 
 namespace {
 
-using vlr_test::ReadFile;
+using namespace vlr_test;
 
 class CheckedAllocation : public ::testing::Test {
  protected:

@@ -24,11 +24,7 @@
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-using vlr_test::Exists;
-using vlr_test::MaskLocalTimes;
-using vlr_test::ReadFile;
-using vlr_test::TempInstallation;
-using vlr_test::WriteFile;
+using namespace vlr_test;
 
 namespace {
 
@@ -351,7 +347,7 @@ TEST_F(HostPaths, TraceIsArchivedOnlyAboveOneMillionBytes) {
   WriteFile(trace, std::string(1000001, 't'));
   NVLR_UTILITY_EndProcess(0, 0, 0);
   EXPECT_FALSE(Exists(trace));
-  const std::string listing = vlr_test::RunProgram({"/bin/ls", inst_.working()}, {}, true).out;
+  const std::string listing = RunProgram({"/bin/ls", inst_.working()}, {}, true).out;
   EXPECT_THAT(listing, HasSubstr("_trace.txt"));
 }
 
@@ -401,7 +397,7 @@ TEST(FileUtility, SuffixesAndHeaderNames) {
   EXPECT_EQ(NVLR_UTILITY_ResolveHeaderName((base + "_hdr").c_str()), base + ".sml");
   EXPECT_TRUE(NVLR_UTILITY_CreateDir((std::string(dir) + "/a/b/c").c_str()));
   EXPECT_TRUE(Exists(std::string(dir) + "/a/b/c"));
-  vlr_test::RunProgram({"/bin/rm", "-rf", dir}, {}, true);
+  RunProgram({"/bin/rm", "-rf", dir}, {}, true);
 }
 
 // Untracked, nothing is recorded; a run ending through exit() takes its files, others stay.

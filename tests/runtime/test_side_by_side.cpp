@@ -14,10 +14,7 @@
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-using vlr_test::Exists;
-using vlr_test::ReadFile;
-using vlr_test::TempInstallation;
-using vlr_test::WriteFile;
+using namespace vlr_test;
 
 namespace {
 

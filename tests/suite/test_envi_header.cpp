@@ -12,8 +12,7 @@ using ::testing::HasSubstr;
 
 namespace {
 
-using vlr_test::RaisedCode;
-using vlr_test::ReadFile;
+using namespace vlr_test;
 
 const std::vector<std::string> kSections = {"RasterInfo",         "InitialGeometry",
                                             "Processing",         "ChannelInfo",
@@ -26,7 +25,7 @@ std::string floatBytes(float value, bool mostSignificantFirst) {
   return out;
 }
 
-class EnviHeaderTest : public vlr_test::SuiteTest {
+class EnviHeaderTest : public SuiteTest {
  protected:
   CDescriptionHeader layout(int lines, int pixels, const char* cellType, int prefix,
                             int headerOffset, const char* order) {
@@ -83,19 +82,19 @@ TEST_F(EnviHeaderTest, GdalReadsEveryProductRightOrNotAtAll) {
         want += floatBytes(v, false);
       }
   }
-  vlr_test::WriteFile(work("slc"), bytes);
-  vlr_test::WriteFile(work("slc.hdr"),
-                      "ENVI\nsamples = 3\nlines = 4\nbands = 1\n"
-                      "header offset = 0\ndata type = 6\nbyte order = 1\n");
+  WriteFile(work("slc"), bytes);
+  WriteFile(work("slc.hdr"),
+            "ENVI\nsamples = 3\nlines = 4\nbands = 1\n"
+            "header offset = 0\ndata type = 6\nbyte order = 1\n");
   CDescriptionHeader slc = layout(4, 3, "FLOAT_COMPLEX", 17, 0, "MSBF");
   NVLR_UTILITY_WriteEnviHeader(slc, work("slc_hdr").c_str());
   const std::string info = output({"/usr/bin/gdalinfo", work("slc.vrt")});
   EXPECT_THAT(info, AllOf(HasSubstr("Size is 3, 4"), HasSubstr("Type=CFloat32")));
   EXPECT_EQ(gdalSamples(work("slc.vrt")), want);
-  EXPECT_FALSE(vlr_test::Exists(work("slc.hdr")));
-  EXPECT_NE(vlr_test::RunProgram({"/usr/bin/gdalinfo", work("slc")}, {}, true).status, 0);
+  EXPECT_FALSE(Exists(work("slc.hdr")));
+  EXPECT_NE(RunProgram({"/usr/bin/gdalinfo", work("slc")}, {}, true).status, 0);
   // A header of that name that is not an ENVI header is another program's.
-  vlr_test::WriteFile(work("slc.hdr"), "<?xml version=\"1.0\"?>\n");
+  WriteFile(work("slc.hdr"), "<?xml version=\"1.0\"?>\n");
   NVLR_UTILITY_WriteEnviHeader(slc, work("slc.sml").c_str());
   EXPECT_EQ(ReadFile(work("slc.hdr")), "<?xml version=\"1.0\"?>\n");
 
@@ -107,12 +106,12 @@ TEST_F(EnviHeaderTest, GdalReadsEveryProductRightOrNotAtAll) {
     bytes += floatBytes(v, false);
     want += floatBytes(v, false);
   }
-  vlr_test::WriteFile(work("pwr"), bytes);
-  vlr_test::WriteFile(work("pwr.vrt"), "stale");
+  WriteFile(work("pwr"), bytes);
+  WriteFile(work("pwr.vrt"), "stale");
   CDescriptionHeader pwr = layout(4, 3, "FLOAT", 0, 8, "LSBF");
   setDouble(getField(pwr, "RasterInfo.NullCellValue"), -9999.0);
   NVLR_UTILITY_WriteEnviHeader(pwr, work("pwr.sml").c_str());
-  EXPECT_FALSE(vlr_test::Exists(work("pwr.vrt")));
+  EXPECT_FALSE(Exists(work("pwr.vrt")));
   const std::string pwrInfo = output({"/usr/bin/gdalinfo", work("pwr")});
   EXPECT_THAT(pwrInfo, AllOf(HasSubstr("Type=Float32"), HasSubstr("NoData Value=-9999")));
   EXPECT_EQ(gdalSamples(work("pwr")), want);
@@ -127,7 +126,7 @@ TEST_F(EnviHeaderTest, GdalReadsTheMapInformation) {
                {"UTM-GLOBAL", 500000, 4500000, 12.5, "UTM zone 32N"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.state);
-    vlr_test::WriteFile(work("map"), std::string(2 * 2 * 4, '\0'));
+    WriteFile(work("map"), std::string(2 * 2 * 4, '\0'));
     CDescriptionHeader h = layout(2, 2, "FLOAT", 0, 0, "LSBF");
     geocode(h, c.state, c.easting, c.northing, c.spacing);
     setString(getField(h, "CartographicSystem.Zone"), "32");
@@ -162,27 +161,27 @@ TEST_F(EnviHeaderTest, GdalReadsTheMapInformation) {
 TEST_F(EnviHeaderTest, WhenNothingIsWrittenAndWhenWritingFails) {
   CDescriptionHeader h = layout(2, 2, "FLOAT", 0, 0, "LSBF");
   NVLR_UTILITY_WriteEnviHeader(h, work("export.tif_hdr").c_str());
-  EXPECT_FALSE(vlr_test::Exists(work("export.tif.hdr")));
-  EXPECT_FALSE(vlr_test::Exists(work("export.hdr")));
+  EXPECT_FALSE(Exists(work("export.tif.hdr")));
+  EXPECT_FALSE(Exists(work("export.hdr")));
 
   CDescriptionHeader noPrefix = layout(2, 2, "FLOAT", 0, 0, "LSBF");
   getField(noPrefix, "RasterInfo.RowPrefix")->clear();
   NVLR_UTILITY_WriteEnviHeader(noPrefix, work("plain_hdr").c_str());
-  EXPECT_FALSE(vlr_test::Exists(work("plain.hdr")));
+  EXPECT_FALSE(Exists(work("plain.hdr")));
 
   // Packed bits with a prefix: neither header describes them.
   CDescriptionHeader bits = layout(2, 9, "BIT", 4, 0, "LSBF");
-  vlr_test::WriteFile(work("bits.vrt"), "stale");
+  WriteFile(work("bits.vrt"), "stale");
   NVLR_UTILITY_WriteEnviHeader(bits, work("bits_hdr").c_str());
-  EXPECT_FALSE(vlr_test::Exists(work("bits.hdr")));
-  EXPECT_FALSE(vlr_test::Exists(work("bits.vrt")));
+  EXPECT_FALSE(Exists(work("bits.hdr")));
+  EXPECT_FALSE(Exists(work("bits.vrt")));
 
   EXPECT_EQ(RaisedCode([&] { NVLR_UTILITY_WriteEnviHeader(h, work("no/such_hdr").c_str()); }),
             vlr::kCodeFileWrite);
 
   std::remove((inst_.root() + "/des/ENVI_descriptions_default.des").c_str());
   NVLR_UTILITY_WriteEnviHeader(h, work("nodes_hdr").c_str());
-  EXPECT_FALSE(vlr_test::Exists(work("nodes.hdr")));
+  EXPECT_FALSE(Exists(work("nodes.hdr")));
 }
 
 }  // namespace

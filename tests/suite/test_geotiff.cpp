@@ -13,11 +13,7 @@ using ::testing::Not;
 
 namespace {
 
-using vlr_test::Exists;
-using vlr_test::Raised;
-using vlr_test::RaisedCode;
-using vlr_test::ReadFile;
-using vlr_test::WriteFile;
+using namespace vlr_test;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -50,7 +46,7 @@ struct Reference {
   const char* zone;
 };
 
-class GeoTiffTest : public vlr_test::SuiteTest {
+class GeoTiffTest : public SuiteTest {
  protected:
   void SetUp() override {
     SuiteTest::SetUp();
@@ -255,7 +251,7 @@ TEST_F(GeoTiffTest, UtmZonesOtherStatesAndImagesNotGeocoded) {
     ASSERT_EQ(exportCode("utm", {"OK", "UTM-GLOBAL", north ? "NORTH" : "SOUTH", "32"}), 0);
     const std::string info = output({"/usr/bin/gdalinfo", work("utm.tif")});
     EXPECT_THAT(info, HasSubstr(north ? "ID[\"EPSG\",32632]" : "ID[\"EPSG\",32732]"));
-    EXPECT_FALSE(vlr_test::Exists(work("utm.kml")));
+    EXPECT_FALSE(Exists(work("utm.kml")));
   }
 
   // Zones outside 1..60, where a site allows them, are described by their citation, in metres.
@@ -311,8 +307,8 @@ TEST_F(GeoTiffTest, ReferencesTheInstallationDoesNotKnowAreRefused) {
   // Nothing of a refused export is left behind.
   WriteFile(mapDir() + "map_list", "");
   ASSERT_EQ(exportCode("refused", utm), 783360);
-  EXPECT_FALSE(vlr_test::Exists(work("refused.tif")));
-  EXPECT_FALSE(vlr_test::Exists(work("refused.tif.part")));
+  EXPECT_FALSE(Exists(work("refused.tif")));
+  EXPECT_FALSE(Exists(work("refused.tif.part")));
 }
 
 }  // namespace

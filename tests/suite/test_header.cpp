@@ -19,11 +19,7 @@ using ::testing::Not;
 
 namespace {
 
-using vlr_test::Raised;
-using vlr_test::RaisedCode;
-using vlr_test::ReadFile;
-using vlr_test::SourceDir;
-using vlr_test::WriteFile;
+using namespace vlr_test;
 
 // Bit for bit the same double, or both NaN.
 bool same(double a, double b) {
@@ -62,7 +58,7 @@ std::vector<std::string> sampleStrings() {
           std::string(100 * 1024, 'y') + "<end>"};
 }
 
-class HeaderXml : public vlr_test::SuiteTest {
+class HeaderXml : public SuiteTest {
  protected:
   void SetUp() override {
     SuiteTest::SetUp();
@@ -287,7 +283,7 @@ TEST_F(HeaderXml, MalformedFilesGiveAClearCode) {
               AllOf(HasSubstr("bad.sml"), HasSubstr("Shapes.Count")));
 }
 
-using WrittenHeader = vlr_test::SuiteTest;
+using WrittenHeader = SuiteTest;
 
 // A geocoded image ("ok" counts) gets the map grid of its corner and spacing.
 TEST_F(WrittenHeader, GeocodedHeadersGetTheMapGrid) {
@@ -337,7 +333,7 @@ TEST_F(WrittenHeader, TheSoftwareRowIsSetReplacedOrAppended) {
   EXPECT_EQ(getStringAt(getField(read, "RasterInfo.OtherInfo"), 1, 1), id);
 }
 
-class HeaderText : public vlr_test::SuiteTest {
+class HeaderText : public SuiteTest {
  protected:
   void SetUp() override {
     SuiteTest::SetUp();
@@ -447,7 +443,7 @@ TEST_F(HeaderText, UnsetMandatoryFieldsAreReported) {
 }
 
 // Key files that define sections, and the paths that find fields.
-class DescriptionModel : public vlr_test::SuiteTest {
+class DescriptionModel : public SuiteTest {
  protected:
   void SetUp() override {
     SuiteTest::SetUp();
@@ -512,7 +508,7 @@ TEST_F(DescriptionModel, PathsFindTheSectionOrTheFirstField) {
   EXPECT_EQ(getField(header, "Scale")->type(), CVLR_FieldType::Double);
 }
 
-using InstallationData = vlr_test::SuiteTest;
+using InstallationData = SuiteTest;
 
 TEST_F(InstallationData, EverySectionKeyFileDefinesItsSectionAndTheMandatoryFields) {
   std::vector<std::string> sections = NVLR_UTILITY_ProductHeaderSections();

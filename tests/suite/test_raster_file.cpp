@@ -15,7 +15,7 @@ namespace {
 
 using ::testing::AllOf;
 using ::testing::HasSubstr;
-using vlr_test::RaisedCode;
+using namespace vlr_test;
 
 struct Layout {
   int lines, pixels;
@@ -29,7 +29,7 @@ unsigned char significance(int line, int pixel, int part, int k) {
   return static_cast<unsigned char>(line * 31 + pixel * 7 + part * 3 + k * 50 + 1);
 }
 
-class RasterFileTest : public vlr_test::SuiteTest {
+class RasterFileTest : public SuiteTest {
  protected:
   CDescriptionHeader header(const Layout& l) {
     CDescriptionHeader h = raster(l.lines, l.pixels, l.cellType);
@@ -93,7 +93,7 @@ TEST_F(RasterFileTest, EveryCellTypeReadsInBothByteOrders) {
       Layout l{4, 6, NVLR_UTILITY_CellTypeName(code), 3, 2, 7, msbf ? "MSBF" : "LSBF"};
       SCOPED_TRACE(std::string(l.cellType) + (msbf ? " MSBF" : " LSBF"));
       const std::string path = work("raster");
-      vlr_test::WriteFile(path, fileBytes(l, msbf));
+      WriteFile(path, fileBytes(l, msbf));
       CDescriptionHeader h = header(l);
       CRasterFile raster;
       raster.openRead(path.c_str(), h);
@@ -113,7 +113,7 @@ TEST_F(RasterFileTest, EveryCellTypeReadsInBothByteOrders) {
 TEST_F(RasterFileTest, BitLinesArePackedBytesNeverSwapped) {
   const Layout l{2, 9, "BIT", 0, 0, 0, "MSBF"};
   const std::string path = work("bits");
-  vlr_test::WriteFile(path, std::string("\x81\x01\xF0\x80", 4));
+  WriteFile(path, std::string("\x81\x01\xF0\x80", 4));
   CDescriptionHeader h = header(l);
   CRasterFile raster;
   raster.openRead(path.c_str(), h);
@@ -151,7 +151,7 @@ TEST_F(RasterFileTest, LastLineOfAFileBeyondFourGibibytes) {
 TEST_F(RasterFileTest, RefusedDescriptionsAndRequests) {
   const std::string path = work("small");
   const Layout good{3, 4, "SHORT", 1, 1, 0, nullptr};
-  vlr_test::WriteFile(path, fileBytes(good, false));
+  WriteFile(path, fileBytes(good, false));
   auto openCode = [&](const Layout& l) {
     CDescriptionHeader h = header(l);
     CRasterFile raster;
@@ -188,7 +188,7 @@ TEST_F(RasterFileTest, RefusedDescriptionsAndRequests) {
   raster.close();
 
   // A file shorter than its description is a read failure.
-  vlr_test::WriteFile(path, fileBytes(good, false).substr(0, 20));
+  WriteFile(path, fileBytes(good, false).substr(0, 20));
   raster.openRead(path.c_str(), h);
   EXPECT_EQ(RaisedCode([&] { raster.readLines(2, 1, 0, 3, buffer); }), vlr::kCodeFileRead);
   raster.close();
@@ -208,7 +208,7 @@ TEST_F(RasterFileTest, WrittenLinesReadBackAndMissingLinesBecomeZeros) {
   raster.close();
 
   EXPECT_THAT(processLog(), AllOf(HasSubstr("[ERROR ID : 130561]"), HasSubstr(path)));
-  const std::string bytes = vlr_test::ReadFile(path);
+  const std::string bytes = ReadFile(path);
   const size_t record = 2 + 3 * 4 + 1;
   ASSERT_EQ(bytes.size(), 5 + 4 * record);
   EXPECT_EQ(bytes.substr(0, 5 + 2), std::string(7, '\0'));
@@ -229,14 +229,14 @@ TEST_F(RasterFileTest, WrittenLinesReadBackAndMissingLinesBecomeZeros) {
   raster.openWrite(work("lsbf").c_str(), h);
   raster.writeLines(0, 2, lines);
   raster.close();
-  EXPECT_EQ(vlr_test::ReadFile(work("lsbf")).substr(5 + 2, 4), std::string("\x01\x00\xFE\xFF", 4));
+  EXPECT_EQ(ReadFile(work("lsbf")).substr(5 + 2, 4), std::string("\x01\x00\xFE\xFF", 4));
 
   // Left open, the object completes the file itself when it goes.
   {
     CRasterFile unfinished;
     unfinished.openWrite(work("unfinished").c_str(), h);
   }
-  EXPECT_EQ(vlr_test::ReadFile(work("unfinished")), std::string(5 + 4 * record, '\0'));
+  EXPECT_EQ(ReadFile(work("unfinished")), std::string(5 + 4 * record, '\0'));
 }
 
 }  // namespace
