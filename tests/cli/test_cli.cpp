@@ -19,18 +19,18 @@ namespace {
 
 namespace fs = std::filesystem;
 using truth::Sec85;
-using vlr::cli::AuxFileName;
+using namespace vlr::cli;
 using namespace vlr_test;
 
 TEST(AuxFileNames, DatesAreReadFromEsaNames) {
   AuxFileName a;
-  ASSERT_TRUE(vlr::cli::ParseAuxFileName(
-      "ASA_XCA_AXVIEC20031217_140353_20030211_000000_20041231_000000", "ASA_XCA", a));
+  ASSERT_TRUE(ParseAuxFileName("ASA_XCA_AXVIEC20031217_140353_20030211_000000_20041231_000000",
+                               "ASA_XCA", a));
   EXPECT_EQ(
       std::make_tuple(a.created, a.validFrom, a.validTo),
       std::make_tuple(Sec85(2003, 12, 17, 14, 3, 53), Sec85(2003, 2, 11), Sec85(2004, 12, 31)));
-  ASSERT_TRUE(vlr::cli::ParseAuxFileName(
-      "ASA_INS_AXVIEC20080229_120000_20080229_235959_20090101_000000.txt", "ASA_INS", a));
+  ASSERT_TRUE(ParseAuxFileName("ASA_INS_AXVIEC20080229_120000_20080229_235959_20090101_000000.txt",
+                               "ASA_INS", a));
   EXPECT_EQ(a.validFrom, Sec85(2008, 2, 29, 23, 59, 59));
 
   for (const char* bad : {
@@ -41,7 +41,7 @@ TEST(AuxFileNames, DatesAreReadFromEsaNames) {
            "ASA_XCA_AXVIEC20031217_140353_2003021x_000000_20041231_000000",   // not a digit
            "ASA_XCA_AXVIEC20031217_140353_20030211_000000_20041231_000000X",  // trailing text
        })
-    EXPECT_FALSE(vlr::cli::ParseAuxFileName(bad, "ASA_XCA", a)) << bad;
+    EXPECT_FALSE(ParseAuxFileName(bad, "ASA_XCA", a)) << bad;
 }
 
 TEST(AuxFileNames, ChoiceCoversTheDateAndPrefersTheLatestCreated) {
@@ -65,7 +65,7 @@ TEST(AuxFileNames, ChoiceCoversTheDateAndPrefersTheLatestCreated) {
   };
   for (const auto& c : cases) {
     AuxFileName a;
-    const std::string chosen = vlr::cli::ChooseAuxFile(names, "ASA_XCA", c.t, a) ? a.name : "none";
+    const std::string chosen = ChooseAuxFile(names, "ASA_XCA", c.t, a) ? a.name : "none";
     EXPECT_EQ(chosen, c.chosen ? c.chosen : "none") << c.t;
   }
 }
@@ -94,9 +94,9 @@ TEST(CommandLineOptions, CommandLinesThatCannotRunAreRefusedWithTheReason) {
   for (const auto& c : cases) {
     std::vector<const char*> argv = {"import_wss"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
-    vlr::cli::Options o;
+    Options o;
     std::string error;
-    EXPECT_FALSE(vlr::cli::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), o, error))
+    EXPECT_FALSE(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), o, error))
         << c.args[0];
     EXPECT_THAT(error, HasSubstr(c.reason));
   }
@@ -104,9 +104,9 @@ TEST(CommandLineOptions, CommandLinesThatCannotRunAreRefusedWithTheReason) {
   const char* argv[] = {"import_wss", "multilook", "--slant",   "--tiff", "--saturation=2.5",
                         "--geocode",  "4326",      "--spacing", "0.001",  "--orbit",
                         "orbit",      "--",        "-odd name"};
-  vlr::cli::Options o;
+  Options o;
   std::string error;
-  ASSERT_TRUE(vlr::cli::ParseCommandLine(13, argv, o, error)) << error;
+  ASSERT_TRUE(ParseCommandLine(13, argv, o, error)) << error;
   EXPECT_EQ(
       std::make_tuple(o.geocode, o.mapEpsg, o.mapSpacing, o.product, o.groundRange, o.saturation),
       std::make_tuple(true, 4326, 0.001, std::string("-odd name"), false, 2.5));
@@ -118,18 +118,17 @@ TEST(HostErrorFile, CodeTitleTextAndExtraLinesAreRead) {
   WriteFile(name, "-1\nINVALID INPUT\nAn argument is not valid [EC : 456962]\nDOR_VOR\n\n" +
                       std::string(66, ' ') + "\n" + std::string(66, ' ') + "\n");
   std::string message;
-  EXPECT_EQ(vlr::cli::ReadErrorFile(name, message), 456962);
+  EXPECT_EQ(ReadErrorFile(name, message), 456962);
   EXPECT_EQ(message, "INVALID INPUT: An argument is not valid (DOR_VOR)");
   // A code without a text of its own (index -1).
   WriteFile(name, "-1\nBATCH RUN INTERRUPTED\n [EC : 326400]\n/tmp/w/Process.working\n\n");
-  EXPECT_EQ(vlr::cli::ReadErrorFile(name, message), 326400);
+  EXPECT_EQ(ReadErrorFile(name, message), 326400);
   EXPECT_EQ(message, "BATCH RUN INTERRUPTED (/tmp/w/Process.working)");
   std::remove(name.c_str());
-  EXPECT_EQ(vlr::cli::ReadErrorFile(name, message), 0);
+  EXPECT_EQ(ReadErrorFile(name, message), 0);
 }
 
 TEST(RunSummary, SizesInTheirLargestWholeUnit) {
-  using vlr::cli::HumanSize;
   EXPECT_EQ(std::make_tuple(HumanSize(0), HumanSize(1023), HumanSize(1536), HumanSize(3ull << 30)),
             std::make_tuple("0 B", "1023 B", "1.5 KB", "3.0 GB"));
 }
@@ -138,7 +137,7 @@ TEST(RunSummary, SizesInTheirLargestWholeUnit) {
 TEST(ProgressBar, ALongTitleIsCutToTheLineAndTheBarEndsFull) {
   FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
-  vlr::cli::ProgressDisplay bar(f, true, false);
+  ProgressDisplay bar(f, true, false);
   bar.step(std::string(200, 't'));
   bar.finish(true);
   std::rewind(f);
@@ -282,6 +281,11 @@ TEST_F(CommandLineRuns, CommandsWithDefaultsOptionsAndWrongInputs) {
   std::string list;
   for (int k = 1; k <= 5; ++k) list += dir + "R" + std::to_string(k) + "_slc\n";
   EXPECT_EQ(ReadFile(dir + "R"), list);
+  // On a terminal the progress is a bar drawn again in place.
+  const std::string cmd = prefix() + "bin/import_wss import " + product + " -o " + folder("tty");
+  const RunResult tty =
+      RunProgram({"/usr/bin/script", "-qec", cmd + "R", "/dev/null"}, kNoHost, true);
+  EXPECT_THAT(tty.out, HasSubstr("\r\033[KDone [")) << tty.status;
 
   // The summary's sizes and corners against the generator's truth.
   const std::string out = results["import_aux_dir"].out;
