@@ -57,12 +57,10 @@ int BufferFile::readhdr(const char* file) {
   const std::string header = file;
   name_ = header.substr(0, header.size() - kExtensionLength);
   header_offset_field_ = -1.0;
-  setAuxiliaryFile(header.c_str(), kChannel, kSection);
-  const bool xml = readAuxiliaryFile() == 0;
-  const bool whole = xml && DataFile::xml_sizes_are_whole_numbers(document());
-  unsetAuxiliaryFile();
-  if (xml) {
-    if (!whole) VLR_FAIL("Invalid raster header!", vlr::kLibInconsistent);
+  const DataFile::XmlHeader xml = DataFile::read_xml_header(*this, document(), header.c_str());
+  if (xml != DataFile::XmlHeader::kAbsent) {
+    if (xml == DataFile::XmlHeader::kInvalid)
+      VLR_FAIL("Invalid raster header!", vlr::kLibInconsistent);
     header_offset_ = static_cast<int64_t>(header_offset_field_);
   } else if (header == name_ + ".hdr") {
     // The older parameter-file form.

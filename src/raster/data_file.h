@@ -113,10 +113,12 @@ class DataFile : public GeneralSAR_Base {
   int64_t line_offset(int64_t line) const { return header_offset + line * line_length(); }
   // HeaderOffset + NrOfLinesPerImage x L.
   int64_t data_size() const { return header_offset + lines_per_image * line_length(); }
-  // Whether the size and offset fields of the "RasterInfo" block of a
-  // loaded header document are whole numbers within their range, as
-  // written (the document's own reader takes a numeric prefix and clamps).
-  static bool xml_sizes_are_whole_numbers(tessalxml& document);
+  // Reads `section` from the "RasterInfo" block of the XML header `file`
+  // (`document` is the section's own) and checks the size and offset fields
+  // as written: whole numbers within their range (the document's reader
+  // takes a numeric prefix and clamps).
+  enum class XmlHeader { kAbsent, kValid, kInvalid };
+  static XmlHeader read_xml_header(GeneralSAR_Base& section, tessalxml& document, const char* file);
   // 0 when the description is possible (counts not negative, known cell
   // type and byte order, line and file size within the limits above),
   // else 1.

@@ -2,6 +2,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "profile/profile.h"
 #include "raster/data_file.h"
@@ -38,18 +40,29 @@ bool WholeNumber(const char* text, int64_t max, int64_t* out) {
   return true;
 }
 
-}  // namespace
-
-bool DataFile::xml_sizes_are_whole_numbers(tessalxml& document) {
+// Whether the whole-number fields of the loaded document are so, as written.
+bool WholeXmlFields(tessalxml& document) {
   for (const WholeField& f : kWholeFields) {
     char text[64];
     int64_t value = 0;
-    if (document.readString(kChannel, (std::string(kSection) + "/" + f.key).c_str(), text,
-                            sizeof text) != 0 ||
+    const std::string path = std::string(kSection) + "/" + f.key;
+    if (document.readString(kChannel, path.c_str(), text, sizeof text) != 0 ||
         !WholeNumber(text, f.max, &value))
       return false;
   }
   return true;
+}
+
+}  // namespace
+
+DataFile::XmlHeader DataFile::read_xml_header(GeneralSAR_Base& section, tessalxml& document,
+                                              const char* file) {
+  section.setAuxiliaryFile(file, kChannel, kSection);
+  XmlHeader result = XmlHeader::kAbsent;
+  if (section.readAuxiliaryFile() == 0)
+    result = WholeXmlFields(document) ? XmlHeader::kValid : XmlHeader::kInvalid;
+  section.unsetAuxiliaryFile();
+  return result;
 }
 
 void DataFile::refreshParameters() {
@@ -69,8 +82,8 @@ void DataFile::refreshParameters() {
 // byte order as texts.
 int DataFile::read_legacy_hdr() {
   const char* file = header_name_.c_str();
-  int64_t values[4] = {};
-  for (size_t k = 0; k < 4; ++k) {
+  int64_t values[std::size(kWholeFields)] = {};
+  for (size_t k = 0; k < std::size(kWholeFields); ++k) {
     char field[kProfileBufferSize];
     if (GetMyProfileString(kSection, kWholeFields[k].key, field, sizeof field, file) != 0 ||
         !WholeNumber(field, kWholeFields[k].max, &values[k]))
@@ -97,13 +110,9 @@ int DataFile::read_hdr(const char* name) {
   set_name(name);
   buffer_size_ = 0;
   header_offset_field_ = -1.0;
-  // The sizes are checked as written on the document the section was read from.
-  setAuxiliaryFile(header_name_.c_str(), kChannel, kSection);
-  const bool xml = readAuxiliaryFile() == 0;
-  const bool whole = xml && xml_sizes_are_whole_numbers(document());
-  unsetAuxiliaryFile();
-  if (xml) {
-    if (!whole) VLR_FAIL("Invalid raster header!", vlr::kLibInconsistent);
+  const XmlHeader xml = read_xml_header(*this, document(), header_name_.c_str());
+  if (xml != XmlHeader::kAbsent) {
+    if (xml == XmlHeader::kInvalid) VLR_FAIL("Invalid raster header!", vlr::kLibInconsistent);
     header_offset = static_cast<int64_t>(header_offset_field_);
   } else if (read_legacy_hdr() != 0) {
     VLR_FAIL("Cannot read raster header!", vlr::kLibInconsistent);
