@@ -2,7 +2,6 @@
 // then written in their final order.
 #include "geocode/cog_writer.h"
 
-#include <cpl_conv.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <new>
 
 #include "geocode/geotiff_fields.h"
+#include "geocode/tile_deflate.h"
 #include "runtime/run_outputs.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
@@ -22,13 +22,10 @@ namespace {
 
 constexpr size_t kTileValues = size_t{CogWriter::kTile} * CogWriter::kTile;
 constexpr size_t kTileBytes = kTileValues * sizeof(float);
-// Room for a compressed tile: DEFLATE may store data it cannot shrink, with
-// a few bytes for each of its blocks.
-constexpr size_t kPackedBytes = kTileBytes + kTileBytes / 8 + 1024;
+// Room for a compressed tile.
+const size_t kPackedBytes = TileDeflateBound(kTileBytes);
 // The output goes out in writes of about this size.
 constexpr size_t kWriteBytes = size_t{8} << 20;
-// DEFLATE level: the fastest, as the map is written once and read often.
-constexpr int kLevel = 1;
 
 // Scratch of each thread: a tile padded to full size, and its compressed form.
 thread_local std::vector<float> tScratch;
@@ -141,11 +138,10 @@ void CogWriter::reduce(int columns, int rows, const float* values, OverviewBlock
 
 bool CogWriter::store(Level& level, int tile, const float* values) {
   tPacked.resize(kPackedBytes);
-  size_t packed = 0;
   uint64_t at = 0;
-  if (CPLZLibDeflate(values, kTileBytes, kLevel, tPacked.data(), tPacked.size(), &packed) ==
-          nullptr ||
-      packed == 0 || !spool_.append(tPacked.data(), packed, &at)) {
+  const size_t packed = TileDeflate(reinterpret_cast<const uint8_t*>(values), kTileBytes,
+                                    tPacked.data(), tPacked.size());
+  if (packed == 0 || !spool_.append(tPacked.data(), packed, &at)) {
     failed_ = true;
     return false;
   }
