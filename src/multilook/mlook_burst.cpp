@@ -419,14 +419,14 @@ int mlook::processswath(int k) {
     while (last > first && Classify(job, last - 1) == kAllZero) --last;
     if (first == last) continue;
     burst.firstLine = static_cast<int64_t>(b) * L;
-    // The next burst is read from storage while this one is processed.
-    if (b + 1 < firstBurst_ + burstCount_)
-      raster.prefetch(L * lineLength, in.line_offset(static_cast<int64_t>(b + 1) * L));
+    const bool another = b + 1 < firstBurst_ + burstCount_;
+    const int64_t nextBurst = another ? in.line_offset(static_cast<int64_t>(b + 1) * L) : 0;
     int transformed[kThreads] = {};
     bool readFailed[kThreads] = {};
     int flushed = 0;
     // Both threads take a line at a time, read it and process it; this
-    // thread writes the complete lines first.
+    // thread first asks for the next burst to be read from storage while
+    // this one is processed, and writes the complete lines.
     mlook_detail::ParallelChunks(
         helper_, last - first, kChunkLines,
         [&job, &transformed, &readFailed, first](int from, int to, int thread) {
@@ -436,7 +436,10 @@ int mlook::processswath(int k) {
             readFailed[thread] = r == kReadFailed;
           }
         },
-        [&flush, &flushed, p] { flushed = flush(p); });
+        [&flush, &flushed, &raster, p, another, nextBurst, L, lineLength] {
+          if (another) raster.prefetch(L * lineLength, nextBurst);
+          flushed = flush(p);
+        });
     if (flushed != 0) VLR_FAIL("File writing failed!", vlr::kLibWrite);
     if (readFailed[0] || readFailed[1]) VLR_FAIL("File reading failed!", vlr::kLibRead);
     sw.transformedLines += transformed[0] + transformed[1];
