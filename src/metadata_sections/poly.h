@@ -22,6 +22,22 @@ class poly : public GeneralSAR_Base {
   // reference point.
   static double Value(const double* coef, double r, double a);
 
+  // The parts of the value that do not depend on the azimuth offset, at
+  // the range offset r: for many azimuth offsets at the same range they are
+  // worked out once.  Value(terms, coef, a) equals Value(coef, r, a) to the
+  // last bit: the same operations in the same order.
+  struct RangeTerms {
+    double constant;  // c0 + c1 r
+    double cross;     // c3 r
+    double higher;    // r^2 (c4 + r (c5 + r c6))
+  };
+  static RangeTerms AtRange(const double* coef, double r) {
+    return {coef[0] + coef[1] * r, coef[3] * r, r * r * (coef[4] + r * (coef[5] + r * coef[6]))};
+  }
+  static double Value(const RangeTerms& t, const double* coef, double a) {
+    return t.constant + coef[2] * a + t.cross * a + t.higher;
+  }
+
   // Copies the coefficients and reference times into `other`.  Returns 0.
   int clone(poly* other) const;
 

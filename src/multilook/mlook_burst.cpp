@@ -305,9 +305,14 @@ int mlook::processswath(int k) {
   vlr::CkBuffer<fcomplex> block, lookBuffer[kThreads];
   vlr::CkBuffer<float> ring;
   vlr::CkBuffer<double> shift;
+  // The Doppler polynomials' range terms at every used sample, for the sets
+  // they were worked out for.
+  vlr::CkBuffer<poly::RangeTerms> dcTerms, frTerms;
+  const poly *dcTermsOf = nullptr, *frTermsOf = nullptr;
   const bool native = in.cell_type == CT_FLOAT_COMPLEX && in.byte_order == 0;
   bool allocated = block.allocate(static_cast<size_t>(nfft) * L) &&
-                   ring.allocate(static_cast<size_t>(m) * kRingBursts * L) && shift.allocate(n);
+                   ring.allocate(static_cast<size_t>(m) * kRingBursts * L) && shift.allocate(n) &&
+                   dcTerms.allocate(n) && frTerms.allocate(n);
   for (auto& b : lookBuffer) allocated = allocated && (plain || b.allocate(m));
   for (auto& b : rawLine) allocated = allocated && (native || b.allocate(lineLength));
   if (!allocated) VLR_FAIL("Cannot allocate the burst buffers", vlr::kLibAlloc);
@@ -396,19 +401,25 @@ int mlook::processswath(int k) {
     const double centre = burst.centreTime;
     const poly& dc = PlainSet(gs.polys.dc, centre);
     const poly& fr = PlainSet(gs.polys.fr, centre);
+    const bool newDc = &dc != dcTermsOf, newFr = &fr != frTermsOf;
+    dcTermsOf = &dc;
+    frTermsOf = &fr;
     // Both threads evaluate the polynomials, a stretch of samples at a time.
     bool notFinite[kThreads] = {};
     const double rangeTime = sw.rangeTime;
-    mlook_detail::ParallelChunks(
-        helper_, n, kShiftChunk,
-        [&dc, &fr, &shift, &notFinite, rangeTime, fsSwath, centre](int from, int to, int thread) {
-          for (int x = from; x < to; ++x) {
-            const double rt = rangeTime + x / fsSwath;
-            shift[x] = poly::Value(dc.pol, rt - dc.trg0_s, centre - dc.taz0_s) /
-                       poly::Value(fr.pol, rt - fr.trg0_s, centre - fr.taz0_s);
-            if (!std::isfinite(shift[x])) notFinite[thread] = true;
-          }
-        });
+    mlook_detail::ParallelChunks(helper_, n, kShiftChunk,
+                                 [&dc, &fr, &shift, &dcTerms, &frTerms, &notFinite, newDc, newFr,
+                                  rangeTime, fsSwath, centre](int from, int to, int thread) {
+                                   for (int x = from; x < to; ++x) {
+                                     const double rt = rangeTime + x / fsSwath;
+                                     if (newDc) dcTerms[x] = poly::AtRange(dc.pol, rt - dc.trg0_s);
+                                     if (newFr) frTerms[x] = poly::AtRange(fr.pol, rt - fr.trg0_s);
+                                     shift[x] =
+                                         poly::Value(dcTerms[x], dc.pol, centre - dc.taz0_s) /
+                                         poly::Value(frTerms[x], fr.pol, centre - fr.taz0_s);
+                                     if (!std::isfinite(shift[x])) notFinite[thread] = true;
+                                   }
+                                 });
     if (notFinite[0] || notFinite[1])
       VLR_FAIL("Doppler centroid over Doppler rate is not a number", vlr::kLibInconsistent);
     burst.shiftLo = *std::min_element(shift.begin(), shift.end());

@@ -1,5 +1,6 @@
 // Polynomials and their families: evaluation, data-set choice, interpolation, stored forms.
 #include <cmath>
+#include <random>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -261,6 +262,16 @@ TEST_F(PolySarTest, EachCoefficientWeighsItsOwnTerm) {
     double v = -1.0;
     EXPECT_EQ(p.EvaluatePoly(3.0, 13.0, &v), 0);
     EXPECT_EQ(v, monomials[k]) << "c" << k;
+    EXPECT_EQ(poly::Value(poly::AtRange(p.pol, 2.0), p.pol, 3.0), monomials[k]) << "c" << k;
+  }
+  // Worked out from the range terms, the value is the same to the last bit.
+  std::mt19937 random(3);
+  std::uniform_real_distribution<double> any(-2.0, 2.0);
+  for (int trial = 0; trial < 1000; ++trial) {
+    double c[7];
+    for (double& x : c) x = any(random);
+    const double r = any(random), a = any(random);
+    ASSERT_EQ(poly::Value(poly::AtRange(c, r), c, a), poly::Value(c, r, a)) << r << " " << a;
   }
   // 1, r, a, r a, a^2, r^2, r a^2, r^2 a, r^3, r^4, r^5, a^3, a^4, a^5
   const double extended[14] = {1, 2, 3, 6, 9, 4, 18, 12, 8, 16, 32, 27, 81, 243};
