@@ -89,7 +89,8 @@ struct SwathLines {
   const fft_plan_c* inverse;
   fcomplex* block;  // one transform line per burst line
   fcomplex* lookBuffer[kThreads];
-  float* ring;  // output lines, one burst long, used in turn
+  float* weights[kThreads];  // the exact weights of one line, every kWeightStride samples
+  float* ring;               // output lines, one burst long, used in turn
   int ringLines;
 };
 
@@ -169,19 +170,22 @@ LineWeights Classify(const LineJob& job, int j) {
   return kPartly;
 }
 
-void WeightLine(const LineJob& job, int j, fcomplex* row) {
+void WeightLine(const LineJob& job, int j, int thread, fcomplex* row) {
   const double dt = LineOffset(job, j);
   const int n = job.swath.samples;
-  // The exact weight at the end of a stretch is the one at the start of
-  // the next: each is evaluated once.
-  float w0 = Weight(job, dt, job.burst.shift[0]);
-  for (int x0 = 0; x0 < n; x0 += kWeightStride) {
+  // The exact weights every kWeightStride samples and at the last one, all
+  // first: they do not depend on each other.
+  float* w = job.swath.weights[thread];
+  int points = 0;
+  for (int x = 0; x < n; x += kWeightStride) w[points++] = Weight(job, dt, job.burst.shift[x]);
+  w[points] =
+      (n - 1) % kWeightStride != 0 ? Weight(job, dt, job.burst.shift[n - 1]) : w[points - 1];
+  for (int k = 0, x0 = 0; x0 < n; ++k, x0 += kWeightStride) {
     const int x1 = std::min(x0 + kWeightStride, n - 1);
-    const float w1 = x1 > x0 ? Weight(job, dt, job.burst.shift[x1]) : w0;
-    const float step = x1 > x0 ? (w1 - w0) / (x1 - x0) : 0.0f;
+    const float w0 = w[k];
+    const float step = x1 > x0 ? (w[k + 1] - w0) / (x1 - x0) : 0.0f;
     const int end = std::min(x0 + kWeightStride, n);
     for (int x = x0; x < end; ++x) row[x] *= w0 + step * (x - x0);
-    w0 = w1;
   }
 }
 
@@ -224,7 +228,7 @@ LineResult ProcessLine(const LineJob& job, int j, int thread) {
   std::fill(row + job.swath.samples, row + job.swath.fftLength, fcomplex(0.0f, 0.0f));
   if (job.swath.gain != nullptr)
     for (int x = 0; x < job.swath.samples; ++x) row[x] *= job.swath.gain[x];
-  if (weights == kPartly) WeightLine(job, j, row);
+  if (weights == kPartly) WeightLine(job, j, thread, row);
   if (job.swath.plain) {
     for (int x = 0; x < job.swath.samples; ++x) out[x] += std::norm(row[x]);
     return kSkipped;
@@ -303,6 +307,7 @@ int mlook::processswath(int k) {
   const int64_t lineLength = in.line_length();
   vlr::CkBuffer<unsigned char> rawLine[kThreads];
   vlr::CkBuffer<fcomplex> block, lookBuffer[kThreads];
+  vlr::CkBuffer<float> weights[kThreads];
   vlr::CkBuffer<float> ring;
   vlr::CkBuffer<double> shift;
   // The Doppler polynomials' range terms at every used sample, for the sets
@@ -314,6 +319,7 @@ int mlook::processswath(int k) {
                    ring.allocate(static_cast<size_t>(m) * kRingBursts * L) && shift.allocate(n) &&
                    dcTerms.allocate(n) && frTerms.allocate(n);
   for (auto& b : lookBuffer) allocated = allocated && (plain || b.allocate(m));
+  for (auto& b : weights) allocated = allocated && b.allocate(n / kWeightStride + 2);
   for (auto& b : rawLine) allocated = allocated && (native || b.allocate(lineLength));
   if (!allocated) VLR_FAIL("Cannot allocate the burst buffers", vlr::kLibAlloc);
 
@@ -371,7 +377,10 @@ int mlook::processswath(int k) {
   lines.forward = &forward;
   lines.inverse = &inverse;
   lines.block = block.data();
-  for (int t = 0; t < kThreads; ++t) lines.lookBuffer[t] = lookBuffer[t].data();
+  for (int t = 0; t < kThreads; ++t) {
+    lines.lookBuffer[t] = lookBuffer[t].data();
+    lines.weights[t] = weights[t].data();
+  }
   lines.ring = ring.data();
   lines.ringLines = ringLines;
   BurstLines burst{};
