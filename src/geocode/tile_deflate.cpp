@@ -259,7 +259,7 @@ class Block {
         while (run < limit && data[i + run] == data[i + run - kRunDistance]) ++run;
       }
       if (run >= kShortestRun) {
-        runs_[runCount_++] = {static_cast<uint32_t>(i), static_cast<uint16_t>(run)};
+        runs_[runCount_++] = {static_cast<uint32_t>(i - from), static_cast<uint16_t>(run)};
         ++literalLength_[lengths[run].symbol];
         i += run;
       } else if (to - i >= 4) {
@@ -302,7 +302,7 @@ class Block {
     const int runBits = bits[kLiteralLengthSymbols + kRunDistanceSymbol];
     size_t i = from;
     for (size_t r = 0; r <= runCount_; ++r) {
-      const size_t end = r < runCount_ ? runs_[r].start : to;
+      const size_t end = r < runCount_ ? from + runs_[r].start : to;
       // Literals three at a time: at most 45 bits between two stores.
       for (; end - i >= 3; i += 3) {
         out->add(code[data[i]], bits[data[i]]);
@@ -398,7 +398,7 @@ class Block {
   }
 
   struct Run {
-    uint32_t start;
+    uint32_t start;  // from the block's first byte
     uint16_t length;
   };
   std::array<Run, kBlock / kShortestRun> runs_;
