@@ -416,19 +416,18 @@ int mlook::processswath(int k) {
     // Both threads evaluate the polynomials, a stretch of samples at a time.
     bool notFinite[kThreads] = {};
     const double rangeTime = sw.rangeTime;
-    mlook_detail::ParallelChunks(helper_, n, kShiftChunk,
-                                 [&dc, &fr, &shift, &dcTerms, &frTerms, &notFinite, newDc, newFr,
-                                  rangeTime, fsSwath, centre](int from, int to, int thread) {
-                                   for (int x = from; x < to; ++x) {
-                                     const double rt = rangeTime + x / fsSwath;
-                                     if (newDc) dcTerms[x] = poly::AtRange(dc.pol, rt - dc.trg0_s);
-                                     if (newFr) frTerms[x] = poly::AtRange(fr.pol, rt - fr.trg0_s);
-                                     shift[x] =
-                                         poly::Value(dcTerms[x], dc.pol, centre - dc.taz0_s) /
-                                         poly::Value(frTerms[x], fr.pol, centre - fr.taz0_s);
-                                     if (!std::isfinite(shift[x])) notFinite[thread] = true;
-                                   }
-                                 });
+    auto shifts = [&dc, &fr, &shift, &dcTerms, &frTerms, &notFinite, newDc, newFr, rangeTime,
+                   fsSwath, centre](int from, int to, int thread) {
+      for (int x = from; x < to; ++x) {
+        const double rt = rangeTime + x / fsSwath;
+        if (newDc) dcTerms[x] = poly::AtRange(dc.pol, rt - dc.trg0_s);
+        if (newFr) frTerms[x] = poly::AtRange(fr.pol, rt - fr.trg0_s);
+        shift[x] = poly::Value(dcTerms[x], dc.pol, centre - dc.taz0_s) /
+                   poly::Value(frTerms[x], fr.pol, centre - fr.taz0_s);
+        if (!std::isfinite(shift[x])) notFinite[thread] = true;
+      }
+    };
+    mlook_detail::ParallelChunks(helper_, n, kShiftChunk, shifts);
     if (notFinite[0] || notFinite[1])
       VLR_FAIL("Doppler centroid over Doppler rate is not a number", vlr::kLibInconsistent);
     burst.shiftLo = *std::min_element(shift.begin(), shift.end());
