@@ -179,7 +179,9 @@ class BitWriter {
   void align() {
     if (count_ > 0) put(0, 8 - count_);
   }
+  // Bytes as they are; an empty input may have no address.
   void bytes(const uint8_t* from, size_t size) {
+    if (size == 0) return;
     std::memcpy(out_, from, size);
     out_ += size;
   }
