@@ -11,6 +11,7 @@
 
 #include "geocode/map_grid.h"
 #include "geocode/tiff_layout.h"
+#include "orbit/general_sar_orbit.h"
 #include "runtime/ckerr.h"
 
 namespace {
@@ -64,6 +65,13 @@ TEST(GeocodeOptions, RefusedWithAReason) {
       EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     }
   }
+  // Good options, but an image without its radar grid.
+  std::string message;
+  MapGrid map;
+  EXPECT_NE(ChooseMapGrid(MlookRadarGrid(), GeneralSAROrbit(), GeocodeOptions(), 75.0, &map,
+                          &message),
+            0);
+  EXPECT_EQ(message, "The image has no radar geometry");
 }
 
 // A sparse file past 4 GiB of a map 65536 pixels wide, as GDAL reads its structure.
