@@ -10,11 +10,13 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "geocode/geocode_header.h"
+#include "geocode/map_to_radar.h"
 #include "mlook_fixture.h"
 
 namespace mlook_test {
@@ -95,8 +97,11 @@ struct Geocoded {
 class GeocodeProducts : public MultilookTest {
  protected:
   // Multilooks the product as the driver does and geocodes it, files limited to fileLimit bytes.
-  Geocoded geocode(const Imported& p, const std::string& name, bool ground,
-                   GeocodeOptions options = {}, rlim_t fileLimit = RLIM_INFINITY) {
+  // `edit`, when given, may change the multilook's raster before it is geocoded.
+  Geocoded geocode(
+      const Imported& p, const std::string& name, bool ground, GeocodeOptions options = {},
+      rlim_t fileLimit = RLIM_INFINITY,
+      const std::function<void(const std::string&, const MlookRadarGrid&)>& edit = nullptr) {
     Geocoded g;
     g.orbit = std::make_unique<GeneralSAROrbit>();
     const Output o = multilook(p, name, ground, nullptr, [&](mlook& ml) {
@@ -105,6 +110,7 @@ class GeocodeProducts : public MultilookTest {
     });
     g.code = o.code;
     if (g.code != 0) return g;
+    if (edit) edit(o.name, g.grid);
     g.path = work(name + "_geo.tif");
     rlimit normal{}, limited{};
     getrlimit(RLIMIT_FSIZE, &normal);
@@ -139,6 +145,50 @@ TEST_F(GeocodeProducts, CheckerboardsOnBothPassesAndAcrossTheAntimeridian) {
   CheckCheckerboard(kDescending, true);
   CheckCheckerboard(kAscending, false);
   CheckCheckerboard(kArctic, true);
+}
+
+// A ramp in place of the amplitudes: every map pixel holds the ramp where the exact inverse
+// geometry puts it, within the lookup lattice's 0.05 image pixel; no data off the image.
+TEST_F(GeocodeProducts, RampSampledWhereTheExactGeometryPutsIt) {
+  const auto ramp = [](double line, double column) { return 1.0 + 0.5 * line + 0.25 * column; };
+  // A fine map spacing, for a map of several tiles.
+  GeocodeOptions fine;
+  fine.spacing = kGroundStep / 5;
+  const Geocoded g = geocode(
+      product(kSouth), "R_pwr", false, fine, RLIM_INFINITY,
+      [&](const std::string& raster, const MlookRadarGrid& grid) {
+        std::vector<float> v;
+        for (int l = 0; l < grid.lines(); ++l)
+          for (int c = 0; c < grid.samples(); ++c) v.push_back(static_cast<float>(ramp(l, c)));
+        WriteFile(raster,
+                  std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(float)));
+      });
+  ASSERT_EQ(g.code, 0) << g.message;
+  MapToRadar exact(g.grid, g.map);
+  std::string message;
+  ASSERT_EQ(exact.open(*g.orbit, &message), 0) << message;
+  const MapImage& m = g.image;
+  const double lines = g.grid.lines(), samples = g.grid.samples();
+  const double tolerance = (0.5 + 0.25) * 0.05 + 1e-3;
+  int inside = 0, off = 0, valued = 0;  // valued: off the image, yet not no data
+  double worst = 0.0;
+  for (int r = 0; r < m.lines; ++r)
+    for (int c = 0; c < m.samples; ++c) {
+      double line = NAN, column = NAN;
+      if (!exact.solve(r + 0.5, c + 0.5, &line, &column)) continue;
+      const float value = m.at(r, c);
+      // The lattice may move a position by 0.05 pixel across the image's border.
+      if (line >= 0.1 && line <= lines - 1.1 && column >= 0.1 && column <= samples - 1.1) {
+        ++inside;
+        worst = std::max(worst, std::fabs(value - ramp(line, column)));
+      } else if (line < -0.1 || line > lines - 0.9 || column < -0.1 || column > samples - 0.9) {
+        ++off;
+        valued += value != m.noData ? 1 : 0;
+      }
+    }
+  EXPECT_LE(worst, tolerance);
+  EXPECT_EQ(valued, 0);
+  EXPECT_GT(std::min(inside, off), 1000) << inside << " inside, " << off << " off the image";
 }
 
 // Targets within a map pixel on average, none beyond a line, 79 m, and half a pixel.
