@@ -25,7 +25,7 @@ constexpr int kMaxCodeLengthBits = 7;  // longest code of the code-length alphab
 // Runs are back-references at distance 4, distance symbol 3 without extra bits.
 constexpr size_t kRunDistance = 4;
 constexpr int kRunDistanceSymbol = 3;
-constexpr size_t kMinRun = 3, kMaxRun = 258;
+constexpr size_t kMaxRun = 258;
 // Shorter runs go as literals: their length and distance codes would take
 // about as many bits as the literals do.
 constexpr size_t kShortestRun = 16;
